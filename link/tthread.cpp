@@ -1,0 +1,425 @@
+#include "tthread.h"
+
+#include "tmem.h"
+
+#include <QMutexLocker>
+
+#include <algorithm>
+#include <cstring>
+
+TThread::TThread(UsbBackend *usb, Clock *clock, QObject *parent) : QThread(parent), link(*usb, *clock, *this)
+{
+    for (auto &record : memory)
+        record = new TMem(this);
+}
+
+TThread::~TThread()
+{
+    stopDev();
+    wait();
+}
+
+void TThread::linkMessage(const QString &text)
+{
+    Q_EMIT mes(text);
+}
+
+void TThread::linkConnected(bool on)
+{
+    Q_EMIT conn(on);
+}
+
+void TThread::linkReadCount(quint32 count)
+{
+    Q_EMIT readCnt(count);
+}
+
+void TThread::append(quint16 code, quint8 arg1, quint8 arg2, const QByteArray &data)
+{
+    QMutexLocker locker(&queueLock);
+    appendLocked(Request{code, arg1, arg2, quint32(data.size()), data});
+}
+
+void TThread::appendLocked(Request request)
+{
+    queue.enqueue(std::move(request));
+    if (serving || stopFlag)
+        return;
+    // The worker may have found the queue empty and be on its way out of run();
+    // it no longer needs the lock, so waiting for it here is safe, and start()
+    // then serves this request instead of leaving it for the next one.
+    if (isRunning())
+        wait();
+    serving = true;
+    start();
+}
+
+void TThread::checkDev()
+{
+    append(CheckDev);
+}
+
+void TThread::setLevel(quint8 level)
+{
+    append(SetLevel, level, 0, QByteArray(1, char(level)));
+}
+
+void TThread::readDev()
+{
+    append(ReadDev);
+}
+
+void TThread::queueLoad(quint16 code, const void *data, quint32 length)
+{
+    append(code, 0, 0, QByteArray(static_cast<const char *>(data), qsizetype(length)));
+}
+
+void TThread::loadDev(const void *image, quint32 length)
+{
+    queueLoad(LoadDev, image, length);
+}
+
+void TThread::loadBrd(const void *block, quint32 length)
+{
+    queueLoad(LoadBrd, block, length);
+}
+
+void TThread::loadMcu(const void *image, quint32 length)
+{
+    queueLoad(LoadMcu, image, length);
+}
+
+void TThread::loadDsp(const void *image, quint32 length)
+{
+    queueLoad(LoadDsp, image, length);
+}
+
+void TThread::loadBoot(const void *image, quint32 length)
+{
+    queueLoad(LoadBoot, image, length);
+}
+
+void TThread::queueLiveWrite(quint16 code, quint8 op, quint8 ch, const void *data, quint16 length)
+{
+    // The caller gives 16-bit words: the copy covers whole words and is put
+    // into controller order now; the packet carries its first length bytes.
+    QByteArray copy(static_cast<const char *>(data), (length + 1) & ~1);
+    swapPairs(reinterpret_cast<quint8 *>(copy.data()), int(copy.size()));
+    QMutexLocker locker(&queueLock);
+    appendLocked(Request{code, op, ch, length, copy});
+}
+
+void TThread::testCodec(quint8 op, quint8 ch, const void *data, quint16 length)
+{
+    queueLiveWrite(TestCodec, op, ch, data, length);
+}
+
+void TThread::testDecoder(quint8 op, quint8 ch, const void *data, quint16 length)
+{
+    queueLiveWrite(TestDecoder, op, ch, data, length);
+}
+
+void TThread::testPhy(quint8 op, quint8 ch, const void *data, quint16 length)
+{
+    queueLiveWrite(TestPhy, op, ch, data, length);
+}
+
+void TThread::testRecord(quint8 op, quint8 ch, const void *data, quint16 length)
+{
+    queueLiveWrite(TestRecord, op, ch, data, length);
+}
+
+void TThread::setMonitor(quint8 channel, bool on)
+{
+    append(SetMonitor, channel, on ? 1 : 0);
+}
+
+void TThread::setTrace(quint8 mask)
+{
+    append(SetTrace, mask);
+}
+
+void TThread::resetReport(quint8 kind, quint8 index)
+{
+    append(ResetReport, kind, index);
+}
+
+void TThread::addReport(quint8 kind, quint8 index)
+{
+    append(AddReport, kind, index);
+}
+
+void TThread::removeReport(quint8 kind, quint8 index)
+{
+    append(RemoveReport, kind, index);
+}
+
+void TThread::pollReport()
+{
+    append(PollReport);
+}
+
+void TThread::stopDev()
+{
+    QMutexLocker locker(&queueLock);
+    stopFlag = true;
+}
+
+void TThread::run()
+{
+    for (;;) {
+        Request request;
+        {
+            QMutexLocker locker(&queueLock);
+            if (stopFlag || queue.isEmpty()) {
+                serving = false;
+                return;
+            }
+            request = queue.dequeue();
+            // The presence check runs with the queue locked: nothing is queued
+            // while the link is being opened or found gone.
+            if (request.code == CheckDev) {
+                servePresenceCheck();
+                continue;
+            }
+        }
+        serve(request);
+    }
+}
+
+void TThread::servePresenceCheck()
+{
+    if (!link.presenceCheck())
+        return;
+    quint16 ident[7];
+    if (!link.identity(ident))
+        return;
+    repGate.acquire(ReportPermits);
+    std::memcpy(rep.ident, ident, sizeof ident);
+    repGate.release(ReportPermits);
+}
+
+void TThread::serve(const Request &request)
+{
+    switch (request.code) {
+    case SetLevel:
+        link.setLevel(request.arg1);
+        break;
+    case ReadDev:
+        Q_EMIT readErr();
+        break;
+    case LoadDev:
+        serveLoad(request, MemDev, 0x70000);
+        break;
+    case LoadBrd:
+        serveLoad(request, MemBrd, 0x60000);
+        break;
+    case LoadMcu:
+        serveLoad(request, MemMcu, 0x08000000);
+        break;
+    case LoadDsp:
+        serveLoad(request, MemDsp, 0);
+        break;
+    case LoadBoot:
+        serveLoad(request, MemDsp, 0);
+        link.bootStream(*memory[MemDsp]);
+        break;
+    case TestCodec:
+        serveLiveWrite(11, request);
+        break;
+    case TestDecoder:
+        serveLiveWrite(8, request);
+        break;
+    case TestPhy:
+        serveLiveWrite(2, request);
+        break;
+    case TestRecord:
+        serveLiveWrite(12, request);
+        break;
+    case SetMonitor:
+        serveMonitorSwitch(request.arg1, request.arg2 != 0);
+        break;
+    case PollMonitor:
+        serveMonitorPoll();
+        break;
+    case SetTrace:
+        serveTraceSwitch(request.arg1);
+        break;
+    case PollTrace:
+        serveTracePoll();
+        break;
+    case ResetReport:
+        serveResetReport(request.arg1, request.arg2);
+        break;
+    case AddReport:
+        serveAddReport(request.arg1, request.arg2);
+        break;
+    case RemoveReport:
+        serveRemoveReport(request.arg1, request.arg2);
+        break;
+    case PollReport:
+        servePollReport();
+        break;
+    default:
+        // Codes without an entry are taken off the queue and dropped.
+        break;
+    }
+}
+
+void TThread::serveLoad(const Request &request, int memIndex, quint32 address)
+{
+    TMem &record = *memory[memIndex];
+    record.addr = address;
+    record.data = reinterpret_cast<const quint8 *>(request.data.constData());
+    record.size = quint32(request.data.size());
+    if (request.code != LoadBoot)
+        Q_EMIT record.Err();
+}
+
+void TThread::serveLiveWrite(quint16 id, const Request &request)
+{
+    link.liveWrite(id, request.arg1, request.arg2, reinterpret_cast<const quint8 *>(request.data.constData()),
+                   int(std::min<quint32>(request.length, quint32(request.data.size()))));
+}
+
+void TThread::serveMonitorSwitch(quint8 channel, bool on)
+{
+    if (!link.monitorSwitch(channel, on) || channel >= 16)
+        return;
+    const quint16 bit = quint16(1u << channel);
+    if (!on) {
+        link.monitorMask &= quint16(~bit);
+        return;
+    }
+    const bool wasIdle = link.monitorMask == 0;
+    link.monitorMask |= bit;
+    if (wasIdle)
+        append(PollMonitor);
+}
+
+void TThread::serveMonitorPoll()
+{
+    if (!link.isOpen())
+        return;
+    const int result = link.monitorRead();
+    if (result == -5) {
+        if (link.level() == 10)
+            Q_EMIT mes(QStringLiteral("Ошибка монитора= ") + QString::number(result));
+        link.disconnect();
+        return;
+    }
+    if (result > 0) {
+        link.monitorFill = quint16(std::min(link.monitorFill + result, int(UsbLink::MonitorFrameSize)));
+        if (link.monitorFill == UsbLink::MonitorFrameSize) {
+            const int channel = link.monitorFrame[0] << 8 | link.monitorFrame[1];
+            if (channel < 4 && (link.monitorMask >> channel & 1)) {
+                TMonChannel &slot = mon.ch[channel];
+                monGate.acquire(MonitorPermits);
+                slot.count = sizeof slot.samples;
+                std::memcpy(slot.samples, link.monitorFrame + 4, sizeof slot.samples);
+                swapPairs(reinterpret_cast<quint8 *>(slot.samples), sizeof slot.samples);
+                monGate.release(MonitorPermits);
+                Q_EMIT monitorRdy(&mon);
+            }
+            link.monitorFill = 0;
+        }
+    }
+    if (link.monitorMask != 0)
+        append(PollMonitor);
+}
+
+void TThread::serveTraceSwitch(quint8 mask)
+{
+    if (!link.command(9, 0, mask, true))
+        return;
+    traceOn = mask != 0;
+    if (traceOn)
+        append(PollTrace);
+}
+
+void TThread::serveTracePoll()
+{
+    if (!link.isOpen() || !traceOn)
+        return;
+    if (!link.command(9, 1, 0, true))
+        return;
+    const int count = std::min(link.replyDataSize(), int(sizeof trc.data));
+    if (count > 0) {
+        trcGate.acquire(TracePermits);
+        trc.count = quint16(count);
+        std::memcpy(trc.data, link.data(), count);
+        trcGate.release(TracePermits);
+        Q_EMIT traceRdy(&trc);
+    }
+    append(PollTrace);
+}
+
+void TThread::serveResetReport(quint8 kind, quint8 index)
+{
+    switch (kind) {
+    case 0:
+        link.command(0, 4, 0, true) && link.command(5, 0, 0, true) && link.command(1, 2, 0, true);
+        break;
+    case 1:
+        link.command(3, 1, index, true);
+        link.command(8, 1, index, true);
+        break;
+    case 2:
+        link.command(6, 1, index, true);
+        break;
+    default:
+        break;
+    }
+}
+
+void TThread::serveAddReport(quint8 kind, quint8 index)
+{
+    if (!link.isOpen() || kind > 2 || index >= 16)
+        return;
+    const bool wasIdle = std::all_of(std::begin(link.reportMask), std::end(link.reportMask), [](quint16 m) {
+        return m == 0;
+    });
+    link.reportMask[kind] |= quint16(1u << index);
+    if (wasIdle)
+        Q_EMIT reportTmr(true);
+}
+
+void TThread::serveRemoveReport(quint8 kind, quint8 index)
+{
+    if (kind > 2 || index >= 16)
+        return;
+    link.reportMask[kind] &= quint16(~(1u << index));
+    if (std::all_of(std::begin(link.reportMask), std::end(link.reportMask), [](quint16 m) { return m == 0; }))
+        Q_EMIT reportTmr(false);
+}
+
+void TThread::servePollReport()
+{
+    const quint16 *mask = link.reportMask;
+    if (mask[0] == 0 && mask[1] == 0 && mask[2] == 0)
+        return;
+    if (!link.isOpen()) {
+        Q_EMIT reportTmr(false);
+        return;
+    }
+    auto read = [this](quint16 id, quint8 op, quint8 ch, void *area, int size) {
+        return link.blockRead(id, op, ch, area, size, repGate, ReportPermits);
+    };
+    if (mask[0] != 0) {
+        if (!read(0, 5, 0, &rep.dsp, sizeof rep.dsp) || !read(5, 1, 0, &rep.mcu, sizeof rep.mcu) ||
+            !read(1, 3, 0, &rep.eth, sizeof rep.eth))
+            return;
+    }
+    for (quint8 c = 0; c < 8; ++c) {
+        if (!(mask[1] >> c & 1))
+            continue;
+        if (!read(3, 2, c, &rep.link[c], sizeof rep.link[c]) || !read(8, 2, c, &rep.dec[c], sizeof rep.dec[c]))
+            return;
+    }
+    for (quint8 r = 0; r < 2; ++r) {
+        if ((mask[2] >> r & 1) && !read(6, 2, r, &rep.radio[r], sizeof rep.radio[r]))
+            return;
+    }
+    Q_EMIT reportRdy(&rep);
+    Q_EMIT reportTmr(true);
+}

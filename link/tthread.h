@@ -1,0 +1,142 @@
+#pragma once
+
+#include "linkevents.h"
+#include "request.h"
+#include "tdev.h"
+#include "tmon.h"
+#include "treport.h"
+#include "ttrace.h"
+#include "usblink.h"
+
+#include <QMutex>
+#include <QQueue>
+#include <QSemaphore>
+#include <QThread>
+
+#include <array>
+
+class Clock;
+class TMem;
+class UsbBackend;
+
+
+// The worker thread: the only owner of the USB link. GUI code calls the
+// request operations; the worker serves the queue in order and answers with
+// queued signals and through the shared records under their gates.
+class TThread : public QThread, private LinkEvents
+{
+    Q_OBJECT
+
+public:
+    enum Code : quint16 {
+        CheckDev = 0,
+        SetLevel = 1,
+        ReadDev = 2,
+        LoadDev = 3,
+        LoadBrd = 4,
+        LoadMcu = 5,
+        LoadDsp = 6,
+        LoadBoot = 7,
+        TestCodec = 8,
+        TestDecoder = 15,
+        TestPhy = 17,
+        TestRecord = 18,
+        SetMonitor = 19,
+        PollMonitor = 20,
+        SetTrace = 21,
+        PollTrace = 22,
+        ResetReport = 23,
+        AddReport = 24,
+        RemoveReport = 25,
+        PollReport = 26,
+    };
+    // Memory records, one per kind of load.
+    enum MemIndex { MemBrd = 0, MemDsp = 1, MemMcu = 2, MemDev = 3 };
+    static constexpr int ReportPermits = 12;
+    static constexpr int MonitorPermits = 4;
+    static constexpr int TracePermits = 1;
+
+    // The backend and clock are not owned and must outlive the thread.
+    TThread(UsbBackend *usb, Clock *clock, QObject *parent = nullptr);
+    ~TThread() override;
+
+    void checkDev();
+    void setLevel(quint8 level);
+    void readDev();
+    void loadDev(const void *image, quint32 length);
+    void loadBrd(const void *block, quint32 length);
+    void loadMcu(const void *image, quint32 length);
+    void loadDsp(const void *image, quint32 length);
+    void loadBoot(const void *image, quint32 length);
+    void testCodec(quint8 op, quint8 ch, const void *data, quint16 length);
+    void testDecoder(quint8 op, quint8 ch, const void *data, quint16 length);
+    void testPhy(quint8 op, quint8 ch, const void *data, quint16 length);
+    void testRecord(quint8 op, quint8 ch, const void *data, quint16 length);
+    void setMonitor(quint8 channel, bool on);
+    void setTrace(quint8 mask);
+    void resetReport(quint8 kind, quint8 index);
+    void addReport(quint8 kind, quint8 index);
+    void removeReport(quint8 kind, quint8 index);
+    void pollReport();
+    void stopDev();
+    // Appends a raw request; the operations above are built on it.
+    void append(quint16 code, quint8 arg1 = 0, quint8 arg2 = 0, const QByteArray &data = {});
+
+    TMem *mem(int index) const { return memory[index]; }
+    QSemaphore &reportGate() { return repGate; }
+    QSemaphore &monitorGate() { return monGate; }
+    QSemaphore &traceGate() { return trcGate; }
+    TReport *report() { return &rep; }
+    TMon *monitor() { return &mon; }
+    TTrace *trace() { return &trc; }
+
+Q_SIGNALS:
+    void readStt(quint16 type);
+    void readStp(TDev *dev);
+    void readCnt(quint32 cnt);
+    void readErr();
+    void reportRdy(TReport *rep);
+    void reportTmr(bool on);
+    void monitorRdy(TMon *mon);
+    void traceRdy(TTrace *trc);
+    void mes(QString text);
+    void conn(bool on);
+
+protected:
+    void run() override;
+
+private:
+    void linkMessage(const QString &text) override;
+    void linkConnected(bool on) override;
+    void linkReadCount(quint32 count) override;
+
+    void appendLocked(Request request);
+    void servePresenceCheck();
+    void serve(const Request &request);
+    void serveLoad(const Request &request, int memIndex, quint32 address);
+    void serveLiveWrite(quint16 id, const Request &request);
+    void serveMonitorSwitch(quint8 channel, bool on);
+    void serveMonitorPoll();
+    void serveTraceSwitch(quint8 mask);
+    void serveTracePoll();
+    void serveResetReport(quint8 kind, quint8 index);
+    void serveAddReport(quint8 kind, quint8 index);
+    void serveRemoveReport(quint8 kind, quint8 index);
+    void servePollReport();
+    void queueLiveWrite(quint16 code, quint8 op, quint8 ch, const void *data, quint16 length);
+    void queueLoad(quint16 code, const void *data, quint32 length);
+
+    UsbLink link;
+    std::array<TMem *, 4> memory;
+    QSemaphore repGate{ReportPermits};
+    QSemaphore monGate{MonitorPermits};
+    QSemaphore trcGate{TracePermits};
+    QMutex queueLock;
+    QQueue<Request> queue;
+    bool serving = false;
+    bool stopFlag = false;
+    bool traceOn = false;
+    TReport rep{};
+    TMon mon{};
+    TTrace trc{};
+};

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QObject>
+
+// The primitive USB calls of the device link. Only the worker thread calls
+// the transfer operations. Results follow the libusb 0.1 convention that the
+// log prints: a byte count (or 0) on success, a negative errno value on failure.
+class UsbBackend : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr quint16 VendorId = 0x0451;
+    static constexpr quint16 ProductId = 0x9001;
+
+    using QObject::QObject;
+
+    // Rescans the bus; returns how many devices with the controller's ids are attached.
+    virtual int scan() = 0;
+    // Opens the n-th controller of the last scan: 0, or a negative errno (-EACCES without permission).
+    virtual int open(int n) = 0;
+    // Reads the product string of the open device into buf (at most size bytes, not terminated).
+    virtual int productString(char *buf, int size) = 0;
+    virtual int setConfiguration(int configuration) = 0;
+    virtual int claimInterface(int interface) = 0;
+    virtual int releaseInterface(int interface) = 0;
+    // Checks that the current configuration has the endpoint: 0, or a negative errno.
+    virtual int checkEndpoint(int endpoint) = 0;
+    virtual int bulkWrite(int endpoint, const char *data, int size, int timeoutMs) = 0;
+    virtual int bulkRead(int endpoint, char *data, int size, int timeoutMs) = 0;
+    virtual void close() = 0;
+
+    // Starts reporting attach and detach events through devicesChanged().
+    virtual void startWatching() {}
+
+Q_SIGNALS:
+    // Emitted from any thread whenever a device was attached or removed.
+    void devicesChanged();
+};

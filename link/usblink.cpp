@@ -1,0 +1,402 @@
+#include "usblink.h"
+
+#include "clock.h"
+#include "linkevents.h"
+#include "tmem.h"
+#include "usbbackend.h"
+
+#include <QSemaphore>
+#include <QStringDecoder>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+constexpr int ShortTimeoutMs = 1000;
+constexpr int LongTimeoutMs = 5000;
+constexpr int ProductStringBuffer = 20;
+constexpr int BootChunk = 64;
+// Room past the agreed size: a page-program or boot packet may reach two bytes beyond it.
+constexpr int BufferSlack = 16;
+// The smallest agreed size that still carries a header and a flash command.
+constexpr int MinimumBufferSize = 12;
+const char *const ProductName = "KORA T-530A";
+
+QString hex(uint value)
+{
+    return QString::number(value, 16).toUpper();
+}
+
+} // namespace
+
+UsbLink::UsbLink(UsbBackend &usb, Clock &clock, LinkEvents &events) : usb(usb), clk(clock), events(events) {}
+
+void UsbLink::message(const QString &text)
+{
+    events.linkMessage(text);
+}
+
+void UsbLink::resizeBuffer(int size)
+{
+    buffer = QByteArray(size + BufferSlack, '\0');
+    bufSize = size;
+    received = 0;
+}
+
+quint8 *UsbLink::data()
+{
+    return reinterpret_cast<quint8 *>(buffer.data()) + Pkt::HeaderSize;
+}
+
+int UsbLink::replyDataSize() const
+{
+    if (received < Pkt::HeaderSize)
+        return 0;
+    return std::min<int>(pkt.RdS, received - Pkt::HeaderSize);
+}
+
+void UsbLink::open(int configuration)
+{
+    product.clear();
+    if (usb.scan() <= 0)
+        return;
+    const int opened = usb.open(0);
+    if (opened < 0) {
+        if (opened == -EACCES && !permissionReported) {
+            permissionReported = true;
+            message(QStringLiteral("Нет доступа к контроллеру KORA T-530A на шине USB (Error=%1). Установите правило "
+                                   "udev 60-t530-terminal.rules из пакета программы и переподключите контроллер")
+                        .arg(opened));
+        }
+        return;
+    }
+    permissionReported = false;
+
+    char name[ProductStringBuffer];
+    const int length = usb.productString(name, ProductStringBuffer - 1);
+    if (length > 0)
+        product = QStringDecoder("windows-1251")(QByteArrayView(name, std::min(length, ProductStringBuffer - 1)));
+
+    const int configured = usb.setConfiguration(configuration);
+    if (configured < 0) {
+        message(QStringLiteral("Конфигурация контроллера не доступна, Error=") + QString::number(configured));
+        usb.close();
+        return;
+    }
+    if (usb.claimInterface(0) < 0) {
+        message(QStringLiteral("Интерфейс контроллера не доступен"));
+        usb.close();
+        return;
+    }
+    handleOpen = true;
+}
+
+bool UsbLink::startUp()
+{
+    if (!handleOpen)
+        return false;
+
+    static const struct
+    {
+        int endpoint;
+        const char *label;
+    } endpoints[] = {{EpCommand, "Ошибка Ep1out=>"}, {EpReply, "Ошибка Ep1in=>"}, {EpMonitor, "Ошибка Ep2in=>"}};
+    for (const auto &ep : endpoints) {
+        const int result = usb.checkEndpoint(ep.endpoint);
+        if (result < 0) {
+            message(QString::fromUtf8(ep.label) + QString::number(result));
+            close();
+            return false;
+        }
+    }
+
+    resizeBuffer(10);
+    pkt.Id = 0;
+    pkt.Op = 2;
+    data()[0] = quint8(OfferedBufferSize);
+    data()[1] = quint8(OfferedBufferSize >> 8);
+    int result = send(10, LongTimeoutMs, true);
+    if (result < 0)
+        return failed(result);
+    result = receive(LongTimeoutMs);
+    if (result < 0)
+        return failed(result);
+
+    // The size word sits behind the header; a reply too short to hold it is no answer.
+    const int size = result >= Pkt::HeaderSize + 2 ? data()[0] << 8 | data()[1] : 0;
+    if (size < MinimumBufferSize) {
+        message(QStringLiteral("Ошибка инициализации соединения"));
+        close();
+        return false;
+    }
+    resizeBuffer(size);
+
+    if (product != QLatin1String(ProductName))
+        return false;
+    message(QStringLiteral("Контроллер KORA T-530A подключен к шине USB"));
+    events.linkConnected(true);
+    return true;
+}
+
+bool UsbLink::presenceCheck()
+{
+    if (!handleOpen) {
+        open(2);
+        return startUp();
+    }
+    if (usb.scan() > 0)
+        return false;
+    close();
+    message(QStringLiteral("Контроллер KORA T-530А отключен от шины USB"));
+    events.linkConnected(false);
+    return false;
+}
+
+void UsbLink::close()
+{
+    if (handleOpen) {
+        usb.releaseInterface(0);
+        usb.close();
+        handleOpen = false;
+    }
+    buffer.clear();
+    bufSize = 0;
+    received = 0;
+    std::fill(std::begin(reportMask), std::end(reportMask), 0);
+    monitorMask = 0;
+    monitorFill = 0;
+}
+
+void UsbLink::disconnect()
+{
+    close();
+    message(QStringLiteral("Контроллер KORA T-530A отключен от шины USB"));
+    events.linkConnected(false);
+}
+
+void UsbLink::bootStream(TMem &mem)
+{
+    if (handleOpen) {
+        Q_EMIT mem.Err();
+        return;
+    }
+    open(1);
+    if (!handleOpen) {
+        Q_EMIT mem.Err();
+        return;
+    }
+    const int checked = usb.checkEndpoint(EpBoot);
+    if (checked < 0) {
+        message(QStringLiteral("Ошибка Ep6out=>") + QString::number(checked));
+        close();
+        Q_EMIT mem.Err();
+        return;
+    }
+
+    Q_EMIT mem.Stt(0);
+    message(QStringLiteral("Процесс загрузки ПО (boot_mode) запущен"));
+    quint32 sent = 0;
+    while (sent < mem.size) {
+        const int chunk = int(std::min<quint32>(BootChunk, mem.size - sent));
+        const int result =
+            usb.bulkWrite(EpBoot, reinterpret_cast<const char *>(mem.data + sent), chunk, ShortTimeoutMs);
+        if (result < 0) {
+            message(QStringLiteral("Ошибка записи в устройства=>") + QString::number(result));
+            Q_EMIT mem.Err();
+            close();
+            return;
+        }
+        sent += chunk;
+        Q_EMIT mem.Cnt(sent);
+    }
+    message(QStringLiteral("Процесс загрузки ПО (boot_mode) завершен. Передано ") + QString::number(sent) +
+            QStringLiteral(" байт"));
+    Q_EMIT mem.Stp();
+    close();
+}
+
+int UsbLink::send(int length, int timeoutMs, bool wholeSwap)
+{
+    if (!handleOpen)
+        return -ENODEV;
+    if (length > buffer.size())
+        return -EOVERFLOW;
+    auto *bytes = reinterpret_cast<quint8 *>(buffer.data());
+    pkt.encode(bytes);
+    if (wholeSwap)
+        swapPairs(bytes + Pkt::HeaderSize, length - Pkt::HeaderSize);
+    return usb.bulkWrite(EpCommand, buffer.constData(), length, timeoutMs);
+}
+
+int UsbLink::receive(int timeoutMs)
+{
+    if (!handleOpen)
+        return -ENODEV;
+    const int result = usb.bulkRead(EpReply, buffer.data(), bufSize, timeoutMs);
+    received = std::clamp(result, 0, bufSize);
+    if (received >= Pkt::HeaderSize)
+        pkt.decode(reinterpret_cast<const quint8 *>(buffer.constData()));
+    return result;
+}
+
+bool UsbLink::failed(int result)
+{
+    message(QStringLiteral("Ошибка передачи команды: ") + QString::number(pkt.Id) + QStringLiteral(" ошибка=") +
+            QString::number(result));
+    disconnect();
+    return false;
+}
+
+bool UsbLink::exchange(int length, bool zeroFails)
+{
+    int result = send(length, ShortTimeoutMs);
+    if (result < 0)
+        return failed(result);
+    result = receive(ShortTimeoutMs);
+    if (result < 0 || (zeroFails && result == 0))
+        return failed(result);
+    return true;
+}
+
+bool UsbLink::command(quint16 id, quint8 op, quint8 ch, bool zeroFails)
+{
+    if (!handleOpen)
+        return false;
+    pkt.Id = id;
+    pkt.Op = op;
+    pkt.Ch = ch;
+    pkt.WdS = 0;
+    pkt.RdS = 0;
+    return exchange(Pkt::HeaderSize, zeroFails);
+}
+
+bool UsbLink::monitorSwitch(quint8 channel, bool on)
+{
+    if (!handleOpen)
+        return false;
+    pkt.Id = 10;
+    pkt.Op = on ? 1 : 0;
+    pkt.Ch = channel;
+    return exchange(4, true);
+}
+
+int UsbLink::monitorRead()
+{
+    if (!handleOpen)
+        return -ENODEV;
+    const bool frameStart = monitorFill == 0;
+    return usb.bulkRead(EpMonitor, reinterpret_cast<char *>(monitorFrame) + monitorFill,
+                        MonitorFrameSize - monitorFill, frameStart ? 1000 : 100);
+}
+
+bool UsbLink::blockRead(quint16 id, quint8 op, quint8 ch, void *area, int n, QSemaphore &gate, int permits)
+{
+    if (!command(id, op, ch, false))
+        return false;
+    const int count = std::min(replyDataSize(), n);
+    auto *out = static_cast<quint8 *>(area);
+    gate.acquire(permits);
+    std::memset(out, 0, n);
+    std::memcpy(out, data(), count);
+    swapPairs(out, count);
+    if (pkt.Id == 0 || pkt.Id == 1 || pkt.Id == 3 || pkt.Id == 5 || pkt.Id == 8) {
+        for (int unit = 0; unit < count / 4; ++unit) {
+            quint8 *p = out + 4 * unit;
+            std::swap(p[0], p[2]);
+            std::swap(p[1], p[3]);
+        }
+    }
+    gate.release(permits);
+    return true;
+}
+
+bool UsbLink::identity(quint16 *ident)
+{
+    if (!handleOpen)
+        return false;
+    pkt.Id = 0;
+    pkt.Op = 3;
+    int result = send(Pkt::HeaderSize, ShortTimeoutMs);
+    if (result < 0)
+        return failed(result);
+    result = receive(ShortTimeoutMs);
+    if (result < 0)
+        return failed(result);
+    if ((pkt.Id == 0 || pkt.Op == 3) && replyDataSize() >= 14) {
+        for (int i = 0; i < 7; ++i)
+            ident[i] = quint16(data()[2 * i] << 8 | data()[2 * i + 1]);
+        return true;
+    }
+    message(QStringLiteral("Ошибка приема идентификатора устройства"));
+    return false;
+}
+
+bool UsbLink::liveWrite(quint16 id, quint8 op, quint8 ch, const quint8 *swapped, int length)
+{
+    if (!handleOpen)
+        return false;
+    length = std::min(length, bufSize - Pkt::HeaderSize);
+    pkt.Id = id;
+    pkt.Op = op;
+    pkt.Ch = ch;
+    pkt.WdS = quint16(length);
+    pkt.RdS = 0;
+    std::memcpy(data(), swapped, length);
+    if (accessLevel == 10) {
+        const QString gap = QStringLiteral("   ");
+        message(QStringLiteral("Pkt.Id=0x") + hex(pkt.Id) + gap + QStringLiteral("Pkt.Op=0x") + hex(pkt.Op) + gap +
+                QStringLiteral("Pkt.Ch=0x") + hex(pkt.Ch) + gap + QStringLiteral("Pkt.WdS=0x") + hex(pkt.WdS) + gap +
+                QStringLiteral("Pkt.RdS=0x") + hex(pkt.RdS));
+        QString bytes = QStringLiteral("Pkt.Data=");
+        for (int i = 0; i < length; ++i)
+            bytes += QStringLiteral("0x") + hex(data()[i]) + QStringLiteral("; ");
+        message(bytes);
+    }
+    return exchange(Pkt::HeaderSize + length, true);
+}
+
+int UsbLink::flashChunkLimit() const
+{
+    return bufSize >= 6 && bufSize <= 265 ? bufSize - 10 : 256;
+}
+
+int UsbLink::mcuChunkLimit() const
+{
+    return bufSize >= 6 && bufSize <= 137 ? bufSize - 10 : 128;
+}
+
+bool UsbLink::flashRead(quint32 address, quint8 *out, quint32 count, quint32 &running)
+{
+    const quint32 limit = quint32(flashChunkLimit());
+    quint32 left = count;
+    while (left > 0) {
+        if (!handleOpen)
+            return false;
+        clk.sleepMs(10);
+        quint32 chunk = std::min(limit, left);
+        if (chunk % 2 == 0)
+            chunk -= 1;
+        pkt.Id = 0;
+        pkt.Op = 1;
+        pkt.WdS = 4;
+        pkt.RdS = quint16(chunk);
+        data()[0] = 0x03;
+        data()[1] = quint8(address >> 16);
+        data()[2] = quint8(address >> 8);
+        data()[3] = quint8(address);
+        if (!exchange(Pkt::HeaderSize + 4, false))
+            return false;
+        // A reply shorter than asked leaves zeros; the record's check word catches it.
+        const quint32 arrived = std::min<quint32>(chunk, quint32(replyDataSize()));
+        std::memcpy(out, data(), arrived);
+        std::memset(out + arrived, 0, chunk - arrived);
+        out += chunk;
+        address += chunk;
+        left -= chunk;
+        running += chunk;
+        events.linkReadCount(running);
+    }
+    return true;
+}

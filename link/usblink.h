@@ -1,0 +1,105 @@
+#pragma once
+
+#include "pkt.h"
+
+#include <QByteArray>
+#include <QString>
+
+class Clock;
+class LinkEvents;
+class QSemaphore;
+class TMem;
+class UsbBackend;
+
+// The USB link to one controller and the packet exchange on it. Used only on
+// the worker thread. Besides the handle and the packet buffer it keeps the
+// polling state that a close clears: report masks, monitor mask and fill count.
+class UsbLink
+{
+public:
+    static constexpr int EpCommand = 0x01;
+    static constexpr int EpReply = 0x81;
+    static constexpr int EpMonitor = 0x82;
+    static constexpr int EpBoot = 0x06;
+    static constexpr int OfferedBufferSize = 0x0600;
+    static constexpr int MonitorFrameSize = 1024;
+
+    UsbLink(UsbBackend &usb, Clock &clock, LinkEvents &events);
+
+    bool isOpen() const { return handleOpen; }
+    int bufferSize() const { return bufSize; }
+    QString productName() const { return product; }
+    int level() const { return accessLevel; }
+    void setLevel(int level) { accessLevel = level; }
+    Clock &clock() const { return clk; }
+
+    // Transport.
+    void open(int configuration);
+    // Sizes the packet buffer; true when the controller was announced.
+    bool startUp();
+    // Request code 0: opens the link when closed, else checks the controller is
+    // still attached; true when the controller was announced just now.
+    bool presenceCheck();
+    void close();
+    void disconnect();
+    // Request code 7: streams mem's image to a controller in boot mode.
+    void bootStream(TMem &mem);
+
+    // Packet exchange. The header record persists between exchanges: fields a
+    // request does not set keep what the previous reply left in them.
+    Pkt &header() { return pkt; }
+    quint8 *data();
+    // Bytes of data the last reply carried, as far as they arrived (min of RdS and what was read).
+    int replyDataSize() const;
+    // Writes the header and length - 8 data bytes to the command endpoint;
+    // wholeSwap swaps the data pairwise too (a long request).
+    int send(int length, int timeoutMs, bool wholeSwap = false);
+    // Reads a reply of up to the buffer size and decodes its header.
+    int receive(int timeoutMs);
+
+    // Request then reply with the failed-exchange message and disconnect on failure.
+    // zeroFails: a reply of zero bytes also counts as a failure.
+    bool command(quint16 id, quint8 op, quint8 ch, bool zeroFails);
+    // Block read into an n-byte area under the writer side of gate (all permits).
+    bool blockRead(quint16 id, quint8 op, quint8 ch, void *area, int n, QSemaphore &gate, int permits);
+    // Identity read into seven host-order words.
+    bool identity(quint16 *ident);
+    // Monitor channel on/off: only the first 4 header bytes are sent.
+    bool monitorSwitch(quint8 channel, bool on);
+    // Reads from the monitor endpoint into the frame buffer at the fill position.
+    int monitorRead();
+    // Live write of already pairwise-swapped data.
+    bool liveWrite(quint16 id, quint8 op, quint8 ch, const quint8 *swapped, int length);
+    // Chunked serial-flash read; adds each chunk to running and reports it.
+    bool flashRead(quint32 address, quint8 *out, quint32 count, quint32 &running);
+    // Largest chunk of a serial-flash pass-through transfer.
+    int flashChunkLimit() const;
+    // Most bytes to collect in one MCU serial pass-through.
+    int mcuChunkLimit() const;
+
+    // Polling state cleared by close().
+    quint16 reportMask[3] = {0, 0, 0};
+    quint16 monitorMask = 0;
+    quint16 monitorFill = 0;
+    quint8 monitorFrame[MonitorFrameSize] = {};
+
+    // The failed-exchange message, then the disconnect.
+    bool failed(int result);
+
+private:
+    void message(const QString &text);
+    bool exchange(int length, bool zeroFails);
+    void resizeBuffer(int size);
+
+    UsbBackend &usb;
+    Clock &clk;
+    LinkEvents &events;
+    bool handleOpen = false;
+    QString product;
+    QByteArray buffer;
+    int bufSize = 0;
+    int received = 0;
+    Pkt pkt;
+    int accessLevel = 0;
+    bool permissionReported = false;
+};

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// How a virtual controller presents itself. The defaults are a T-530LT with
+// the software version the terminal reads.
+struct VirtualOptions
+{
+    quint16 model = 0x0400;
+    quint16 version = 0x0104;
+    QByteArray productString = "KORA T-530A";
+    quint16 bufferSize = 1536;
+    // The unit's serial number: the factory identifiers block and the processor serial derive from it.
+    quint16 serialNumber = 1;
+    // Serial flash and MCU flash are kept in this file between runs when it is set.
+    QString statePath;
+    // Starts in DSP boot mode (configuration 1 only) instead of running normally.
+    bool bootMode = false;
+};
