@@ -1,0 +1,45 @@
+#pragma once
+
+#include "tdev.h"
+
+#include <QList>
+
+// Which image bytes each editor window works on. The shell copies them from the image into the
+// working copy when the window opens and back when it closes with keep; the working copy mirrors
+// image bytes 2..797, so image offset x sits at working offset x - 2.
+class BlockView
+{
+public:
+    enum Kind { Link, Mux, Mac, Phy, Codec, Radio, Input, Output, Encoder, Decoder, Gpio, Record, Amp };
+
+    struct Range
+    {
+        int offset; // in the image
+        int size;
+        friend bool operator==(const Range &, const Range &) = default;
+    };
+
+    static constexpr int WorkingBase = TDev::RecordOffset;
+    static constexpr int WorkingSize = TDev::RecordSize;
+    // Output selector 4 doubles as the recorder's level block.
+    static constexpr int RecordLevelOffset = 172;
+
+    static constexpr int workingOffset(int imageOffset) { return imageOffset - WorkingBase; }
+
+    // Number of blocks of a kind (the valid indices are 0..count-1).
+    static int count(Kind kind);
+    static bool isValid(Kind kind, int index) { return index >= 0 && index < count(kind); }
+
+    // Image offset of the block an editor is given: the first IP channel record for the matrix,
+    // the selector block (196) for the recorder. -1 for an invalid index.
+    static int blockOffset(Kind kind, int index);
+    // Pointer to that block inside the working copy, nullptr for an invalid index.
+    static quint8 *block(Kind kind, int index, quint8 *working);
+
+    static QList<Range> openRanges(Kind kind, int index);
+    static QList<Range> storeRanges(Kind kind, int index);
+
+    static void openView(Kind kind, int index, const TDev &dev, quint8 *working);
+    static void storeView(Kind kind, int index, const quint8 *working, TDev &dev);
+    static void copyToWorking(const TDev &dev, quint8 *working);
+};

@@ -1,0 +1,55 @@
+#include "mcdfile.h"
+
+#include "devimage.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+McdFile::Result McdFile::read(const QString &path, TDev &dev)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return Result::CannotOpen;
+    if (file.size() != TDev::Size)
+        return Result::WrongSize;
+    TDev image;
+    if (file.read(reinterpret_cast<char *>(image.bytes), TDev::Size) != TDev::Size)
+        return Result::ShortRead;
+    if (!DevImage::hasValidFileCheck(image))
+        return Result::Corrupted;
+    dev = image;
+    return Result::Ok;
+}
+
+McdFile::Result McdFile::write(const QString &path, TDev &dev)
+{
+    QSaveFile file(path);
+    // Unbuffered, so a short write shows here: a failed flush inside commit() can go unreported.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return Result::CannotOpen;
+    DevImage::stampFileCheck(dev);
+    if (file.write(reinterpret_cast<const char *>(dev.bytes), TDev::Size) != TDev::Size) {
+        file.cancelWriting();
+        return Result::ShortWrite;
+    }
+    return file.commit() ? Result::Ok : Result::ShortWrite;
+}
+
+QString McdFile::warningText(Result result, const QString &name)
+{
+    switch (result) {
+    case Result::Ok:
+        return {};
+    case Result::CannotOpen:
+        return QStringLiteral("Файл ") + name + QStringLiteral(" не удалось открыть.");
+    case Result::WrongSize:
+        return QStringLiteral("Файл ") + name + QStringLiteral(" не соответсвует типу контроллера.");
+    case Result::ShortRead:
+        return QStringLiteral("Файл ") + name + QStringLiteral(" не удалось прочитать.");
+    case Result::Corrupted:
+        return QStringLiteral("Файл ") + name + QStringLiteral(" поврежден.");
+    case Result::ShortWrite:
+        return QStringLiteral("Файл ") + name + QStringLiteral(" не удалось записать.");
+    }
+    return {};
+}
