@@ -1,0 +1,420 @@
+#include "fakeclock.h"
+#include "recordingbackend.h"
+#include "scripteddevice.h"
+#include "tmem.h"
+#include "tthread.h"
+#include "virtualcontroller.h"
+
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <atomic>
+
+namespace {
+
+// A worker on a virtual controller with simulated time; the spies record what
+// the worker emits. settle() waits until the worker has served its queue.
+struct Rig
+{
+    explicit Rig(const VirtualOptions &options = {}) : device(clock, options), usb(device), thread(&usb, &clock) {}
+
+    void connectLink()
+    {
+        thread.checkDev();
+        settle();
+        QCOMPARE(conn.count(), 1);
+        QCOMPARE(conn.at(0).at(0).toBool(), true);
+        usb.clear();
+        mes.clear();
+        conn.clear();
+    }
+    void settle() { thread.wait(); }
+    QStringList messages() const
+    {
+        QStringList out;
+        for (const auto &args : mes)
+            out.append(args.at(0).toString());
+        return out;
+    }
+    QList<bool> flags(const QSignalSpy &spy) const
+    {
+        QList<bool> out;
+        for (const auto &args : spy)
+            out.append(args.at(0).toBool());
+        return out;
+    }
+
+    FakeClock clock;
+    VirtualController device;
+    RecordingBackend usb;
+    TThread thread;
+    QSignalSpy mes{&thread, &TThread::mes};
+    QSignalSpy conn{&thread, &TThread::conn};
+    QSignalSpy tmr{&thread, &TThread::reportTmr};
+    QSignalSpy rdy{&thread, &TThread::reportRdy};
+};
+
+} // namespace
+
+class TestTThread : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void announcesAndReadsIdentity();
+    void unplugIsReportedOnce();
+    void unplugWhilePollingCounters();
+    void reportTimerFollowsTheFirstAndLastReport();
+    void pollReadsOnlyTheMaskedBlocks();
+    void resetReportSequences_data();
+    void resetReportSequences();
+    void unknownCodeIsDiscarded();
+    void requestsAfterAnIdleWorkerAreServed();
+    void liveWriteSendsTheHighByteOfAnOddLength();
+    void monitorDropsFramesOfChannelsSwitchedOff();
+    void traceFetchHeaderAndData();
+    void emptyTraceReplyIsPolledAgain();
+    void bootStreamGoesOutInChunks();
+    void bootStreamRefusedWhileConnected();
+};
+
+void TestTThread::announcesAndReadsIdentity()
+{
+    VirtualOptions options;
+    options.model = 0x0401;
+    Rig rig(options);
+    rig.thread.checkDev();
+    rig.settle();
+    QCOMPARE(rig.messages(), QStringList{"Контроллер KORA T-530A подключен к шине USB"});
+    QCOMPARE(rig.flags(rig.conn), QList<bool>{true});
+    QCOMPARE(rig.thread.report()->ident[0], quint16(0x0401));
+    QCOMPARE(rig.thread.report()->ident[1], quint16(0x0104));
+}
+
+void TestTThread::unplugIsReportedOnce()
+{
+    Rig rig;
+    rig.connectLink();
+    rig.device.unplug();
+    rig.thread.checkDev();
+    rig.settle();
+    QCOMPARE(rig.messages(), QStringList{"Контроллер KORA T-530А отключен от шины USB"});
+    QCOMPARE(rig.flags(rig.conn), QList<bool>{false});
+
+    rig.thread.checkDev();
+    rig.settle();
+    QCOMPARE(rig.mes.count(), 1);
+    QCOMPARE(rig.conn.count(), 1);
+
+    // Plugged back, the next check connects again.
+    rig.device.plug();
+    rig.thread.checkDev();
+    rig.settle();
+    QCOMPARE(rig.flags(rig.conn), (QList<bool>{false, true}));
+}
+
+void TestTThread::unplugWhilePollingCounters()
+{
+    Rig rig;
+    rig.connectLink();
+    rig.thread.addReport(0, 0);
+    rig.thread.pollReport();
+    rig.settle();
+    QCOMPARE(rig.rdy.count(), 1);
+
+    rig.device.unplug();
+    rig.thread.pollReport();
+    rig.settle();
+    const QStringList lines = rig.messages();
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(lines[0].startsWith("Ошибка передачи команды: 0 ошибка=-"), qPrintable(lines[0]));
+    QCOMPARE(lines[1], QString("Контроллер KORA T-530A отключен от шины USB"));
+    QCOMPARE(rig.flags(rig.conn), QList<bool>{false});
+    QCOMPARE(rig.rdy.count(), 1);
+
+    // The masks went with the link: the next tick polls nothing.
+    rig.usb.clear();
+    rig.thread.pollReport();
+    rig.settle();
+    QVERIFY(rig.usb.transfers().isEmpty());
+}
+
+void TestTThread::reportTimerFollowsTheFirstAndLastReport()
+{
+    Rig rig;
+    // Nothing is registered while the link is closed.
+    rig.thread.addReport(1, 2);
+    rig.settle();
+    QCOMPARE(rig.tmr.count(), 0);
+
+    rig.connectLink();
+    rig.thread.addReport(1, 2);
+    rig.thread.addReport(2, 0);
+    rig.settle();
+    QCOMPARE(rig.flags(rig.tmr), QList<bool>{true});
+    rig.thread.removeReport(1, 2);
+    rig.settle();
+    QCOMPARE(rig.tmr.count(), 1);
+    rig.thread.removeReport(2, 0);
+    rig.settle();
+    QCOMPARE(rig.flags(rig.tmr), (QList<bool>{true, false}));
+}
+
+void TestTThread::pollReadsOnlyTheMaskedBlocks()
+{
+    Rig rig;
+    rig.connectLink();
+    rig.thread.addReport(1, 3);
+    rig.settle();
+    rig.usb.clear();
+    rig.tmr.clear();
+    rig.thread.pollReport();
+    rig.settle();
+
+    QList<QByteArray> sent;
+    for (const auto &t : rig.usb.transfers()) {
+        if (t.write)
+            sent.append(t.bytes);
+    }
+    QCOMPARE(sent, (QList<QByteArray>{QByteArray::fromHex("0003020300000000"), QByteArray::fromHex("0008020300000000")}));
+    QCOMPARE(rig.rdy.count(), 1);
+    QCOMPARE(rig.flags(rig.tmr), QList<bool>{true});
+    // The channel counters arrived in host order: the virtual controller's connection count is running.
+    QVERIFY(rig.thread.report()->link[3].word[0] > 0);
+}
+
+void TestTThread::resetReportSequences_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QList<QByteArray>>("headers");
+
+    QTest::newRow("general") << 0 << 0
+                             << QList<QByteArray>{QByteArray::fromHex("0000040000000000"),
+                                                  QByteArray::fromHex("0005000000000000"),
+                                                  QByteArray::fromHex("0001020000000000")};
+    QTest::newRow("channel") << 1 << 5
+                             << QList<QByteArray>{QByteArray::fromHex("0003010500000000"),
+                                                  QByteArray::fromHex("0008010500000000")};
+    QTest::newRow("radio") << 2 << 1 << QList<QByteArray>{QByteArray::fromHex("0006010100000000")};
+    QTest::newRow("unknown kind") << 3 << 0 << QList<QByteArray>{};
+}
+
+void TestTThread::resetReportSequences()
+{
+    QFETCH(int, kind);
+    QFETCH(int, index);
+    QFETCH(QList<QByteArray>, headers);
+
+    Rig rig;
+    rig.connectLink();
+    rig.thread.resetReport(quint8(kind), quint8(index));
+    rig.settle();
+    QList<QByteArray> sent;
+    for (const auto &t : rig.usb.transfers()) {
+        if (t.write)
+            sent.append(t.bytes);
+    }
+    QCOMPARE(sent, headers);
+}
+
+void TestTThread::unknownCodeIsDiscarded()
+{
+    Rig rig;
+    rig.connectLink();
+    QSignalSpy err(rig.thread.mem(TThread::MemDev), &TMem::Err);
+    rig.thread.append(9, 1, 2, QByteArray("data"));
+    rig.thread.append(27);
+    rig.settle();
+    QVERIFY(rig.usb.transfers().isEmpty());
+    QCOMPARE(rig.mes.count(), 0);
+    QCOMPARE(err.count(), 0);
+
+    // The queue goes on after it.
+    rig.thread.addReport(0, 0);
+    rig.settle();
+    QCOMPARE(rig.tmr.count(), 1);
+}
+
+void TestTThread::requestsAfterAnIdleWorkerAreServed()
+{
+    // Each request arrives while the worker is finishing the previous one; none may be left waiting.
+    Rig rig;
+    rig.connectLink();
+    rig.thread.addReport(0, 0);
+    rig.settle();
+    QElapsedTimer delay;
+    for (int i = 1; i <= 2000; ++i) {
+        rig.thread.pollReport();
+        // Spin rather than sleep, then hold back a little longer each round, so
+        // that some requests land while the worker is on its way out of run().
+        QDeadlineTimer deadline(2000);
+        while (rig.tmr.count() < i + 1 && !deadline.hasExpired())
+            QThread::yieldCurrentThread();
+        QCOMPARE(rig.rdy.count(), i);
+        delay.start();
+        while (delay.nsecsElapsed() < (i % 40) * 1000)
+            ;
+    }
+}
+
+void TestTThread::liveWriteSendsTheHighByteOfAnOddLength()
+{
+    Rig rig;
+    rig.connectLink();
+    const quint16 amplifier = 0x1234;
+    const quint16 decoder[3] = {0x0102, 0x0304, 0x0506};
+    rig.thread.testCodec(0, 1, &amplifier, 1);
+    rig.thread.testDecoder(0, 6, decoder, 6);
+    rig.settle();
+
+    const auto writes = rig.device.liveWrites();
+    QCOMPARE(writes.size(), 2);
+    QCOMPARE(writes[0].id, quint16(11));
+    QCOMPARE(writes[0].ch, quint8(1));
+    QCOMPARE(writes[0].data, QByteArray::fromHex("12"));
+    QCOMPARE(writes[1].id, quint16(8));
+    QCOMPARE(writes[1].ch, quint8(6));
+    QCOMPARE(writes[1].data, QByteArray::fromHex("010203040506"));
+}
+
+void TestTThread::monitorDropsFramesOfChannelsSwitchedOff()
+{
+    Rig rig;
+    rig.connectLink();
+    QSignalSpy frames(&rig.thread, &TThread::monitorRdy);
+    rig.device.injectMonitorFrame(2);
+    rig.thread.setMonitor(1, true);
+    QTRY_VERIFY(frames.count() >= 2);
+    rig.thread.setMonitor(1, false);
+    rig.settle();
+
+    const TMon *mon = rig.thread.monitor();
+    QCOMPARE(mon->ch[2].count, quint16(0));
+    QCOMPARE(mon->ch[1].count, quint16(1020));
+    // The injected frame was read first and dropped without a signal.
+    bool injectedRead = false;
+    for (const auto &t : rig.usb.transfers()) {
+        if (!t.write && t.endpoint == 0x82 && t.bytes.size() >= 2) {
+            injectedRead = quint8(t.bytes[0]) == 0 && quint8(t.bytes[1]) == 2;
+            break;
+        }
+    }
+    QVERIFY(injectedRead);
+
+    // The polling stopped with the last channel.
+    const int count = frames.count();
+    rig.thread.checkDev();
+    rig.settle();
+    QCOMPARE(frames.count(), count);
+}
+
+void TestTThread::traceFetchHeaderAndData()
+{
+    Rig rig;
+    rig.connectLink();
+    QSignalSpy chunks(&rig.thread, &TThread::traceRdy);
+    rig.thread.setTrace(0x05);
+    QTRY_VERIFY(chunks.count() >= 3);
+    rig.thread.setTrace(0);
+    rig.settle();
+
+    const auto switches = rig.usb.commands(9, 0);
+    QCOMPARE(switches.first(), QByteArray::fromHex("0009000500000000"));
+    QCOMPARE(switches.last(), QByteArray::fromHex("0009000000000000"));
+    const auto fetches = rig.usb.commands(9, 1);
+    QVERIFY(!fetches.isEmpty());
+    for (const QByteArray &fetch : fetches)
+        QCOMPARE(fetch, QByteArray::fromHex("0009010000000000"));
+
+    const TTrace *trace = rig.thread.trace();
+    QVERIFY(trace->count >= 2);
+    const int channel = trace->data[0] << 8 | trace->data[1];
+    QVERIFY(channel == 0 || channel == 2);
+
+    // Switched off: no fetch follows.
+    const int sent = rig.usb.commands(9, 1).size();
+    rig.thread.checkDev();
+    rig.settle();
+    QCOMPARE(rig.usb.commands(9, 1).size(), sent);
+}
+
+void TestTThread::emptyTraceReplyIsPolledAgain()
+{
+    FakeClock clock;
+    ScriptedDevice device;
+    std::atomic<int> fetches = 0;
+    const auto standard = device.answer;
+    device.answer = [&](const Pkt &request, const QByteArray &data) {
+        if (request.Id == 9 && request.Op == 1)
+            ++fetches;
+        return standard(request, data);
+    };
+    TThread thread(&device, &clock);
+    QSignalSpy chunks(&thread, &TThread::traceRdy);
+    thread.checkDev();
+    thread.setTrace(1);
+    QTRY_VERIFY(fetches >= 3);
+    thread.setTrace(0);
+    thread.wait();
+    QCOMPARE(chunks.count(), 0);
+}
+
+void TestTThread::bootStreamGoesOutInChunks()
+{
+    VirtualOptions options;
+    options.bootMode = true;
+    Rig rig(options);
+    TMem *record = rig.thread.mem(TThread::MemDsp);
+    QSignalSpy stt(record, &TMem::Stt);
+    QSignalSpy cnt(record, &TMem::Cnt);
+    QSignalSpy stp(record, &TMem::Stp);
+    QSignalSpy err(record, &TMem::Err);
+
+    QByteArray image(130, '\0');
+    for (int i = 0; i < image.size(); ++i)
+        image[i] = char(i * 7);
+    rig.thread.loadBoot(image.constData(), quint32(image.size()));
+    rig.settle();
+
+    QList<int> sizes;
+    QByteArray streamed;
+    for (const QByteArray &chunk : rig.device.bootChunks()) {
+        sizes.append(int(chunk.size()));
+        streamed += chunk;
+    }
+    QCOMPARE(sizes, (QList<int>{64, 64, 2}));
+    QCOMPARE(streamed, image);
+    QList<quint32> counts;
+    for (const auto &args : cnt)
+        counts.append(args.at(0).toUInt());
+    QCOMPARE(counts, (QList<quint32>{64, 128, 130}));
+    QCOMPARE(stt.count(), 1);
+    QCOMPARE(stt.at(0).at(0).toUInt(), 0u);
+    QCOMPARE(stp.count(), 1);
+    QCOMPARE(err.count(), 0);
+    QCOMPARE(rig.messages(), (QStringList{"Процесс загрузки ПО (boot_mode) запущен",
+                                          "Процесс загрузки ПО (boot_mode) завершен. Передано 130 байт"}));
+    QVERIFY(rig.conn.isEmpty());
+}
+
+void TestTThread::bootStreamRefusedWhileConnected()
+{
+    Rig rig;
+    rig.connectLink();
+    TMem *record = rig.thread.mem(TThread::MemDsp);
+    QSignalSpy err(record, &TMem::Err);
+    QSignalSpy stt(record, &TMem::Stt);
+    const QByteArray image(10, '\1');
+    rig.thread.loadBoot(image.constData(), 10);
+    rig.settle();
+    QCOMPARE(err.count(), 1);
+    QCOMPARE(stt.count(), 0);
+    QCOMPARE(rig.mes.count(), 0);
+    QVERIFY(rig.device.bootChunks().isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestTThread)
+#include "tst_tthread.moc"
