@@ -1,0 +1,163 @@
+#include "commandprocessor.h"
+
+#include "clock.h"
+
+#include <QtEndian>
+#include <cstring>
+
+namespace {
+constexpr int CommandNameSize = 4;
+
+QByteArray bigEndianWord(quint16 value)
+{
+    QByteArray bytes(2, '\0');
+    qToBigEndian(value, bytes.data());
+    return bytes;
+}
+} // namespace
+
+CommandProcessor::CommandProcessor(Clock &clock)
+    : flash(clock), counters(clock), monitor(clock), trace(clock), clock(clock)
+{}
+
+CommandProcessor::Reply CommandProcessor::handle(const QByteArray &packet)
+{
+    if (packet.size() < CommandNameSize)
+        return {};
+    // The monitor switch carries only Id, Op and Ch; missing header bytes read as zero.
+    quint8 head[Pkt::HeaderSize] = {};
+    std::memcpy(head, packet.constData(), qMin<qsizetype>(packet.size(), Pkt::HeaderSize));
+    Pkt header;
+    header.decode(head);
+    if (commands.size() == MaxLoggedCommands)
+        commands.removeFirst();
+    commands.append(header);
+    // WdS is the sender's claim; only the bytes that arrived count.
+    const qsizetype arrived = qMax<qsizetype>(packet.size() - Pkt::HeaderSize, 0);
+    const QByteArray data = packet.mid(Pkt::HeaderSize, qMin<qsizetype>(header.WdS, arrived));
+
+    qint64 readyAtUs = clock.nowUs();
+    const QByteArray replyData = answer(header, data, readyAtUs);
+    Pkt replyHeader;
+    replyHeader.Id = header.Id;
+    replyHeader.Op = header.Op;
+    replyHeader.Ch = header.Ch;
+    replyHeader.RdS = quint16(replyData.size());
+    QByteArray bytes(Pkt::HeaderSize, '\0');
+    replyHeader.encode(reinterpret_cast<quint8 *>(bytes.data()));
+    return {bytes + replyData, readyAtUs};
+}
+
+void CommandProcessor::powerOn()
+{
+    counters.restart();
+    monitor.switchAllOff();
+    trace.setMask(0);
+    flash.powerCycle();
+}
+
+QByteArray CommandProcessor::answer(const Pkt &header, const QByteArray &data, qint64 &readyAtUs)
+{
+    using Processor = CounterModel::Processor;
+    constexpr quint16 ResetMcuId = 5;
+    constexpr quint16 TraceId = 9;
+    constexpr quint16 MonitorId = 10;
+
+    if (header.Op == 0 && header.Id != ResetMcuId && header.Id != TraceId && header.Id != MonitorId) {
+        liveWrites.append({header.Id, header.Op, header.Ch, data});
+        return {};
+    }
+    switch (header.Id) {
+    case 0:
+        return general(header, data);
+    case 1:
+        if (header.Op == 2)
+            counters.clearEth();
+        else if (header.Op == 3)
+            return counters.ethBlock();
+        break;
+    case 3:
+        if (header.Op == 1)
+            counters.clearLink(header.Ch);
+        else if (header.Op == 2)
+            return counters.linkBlock(header.Ch);
+        break;
+    case ResetMcuId:
+        if (header.Op == 0)
+            counters.clearCpu(Processor::Mcu);
+        else if (header.Op == 1)
+            return counters.cpuBlock(Processor::Mcu);
+        break;
+    case 6:
+        if (header.Op == 1)
+            counters.clearRadio(header.Ch);
+        else if (header.Op == 2)
+            return counters.radioBlock(header.Ch, identity.model);
+        break;
+    case 8:
+        if (header.Op == 1)
+            counters.clearDecoder(header.Ch);
+        else if (header.Op == 2)
+            return counters.decoderBlock(header.Ch);
+        break;
+    case TraceId:
+        if (header.Op == 0) {
+            trace.setMask(header.Ch);
+        } else if (header.Op == 1 && trace.isOn()) {
+            readyAtUs = trace.nextFrameAtUs();
+            return trace.takeFrame();
+        }
+        break;
+    case MonitorId:
+        if (header.Op <= 1)
+            monitor.setChannel(header.Ch, header.Op == 1);
+        break;
+    }
+    return {};
+}
+
+QByteArray CommandProcessor::general(const Pkt &header, const QByteArray &data)
+{
+    switch (header.Op) {
+    case 1:
+        return flash.transfer(data, header.RdS);
+    case 2:
+        return bigEndianWord(bufferSize);
+    case 3:
+        return identityRecord();
+    case 4:
+        counters.clearCpu(CounterModel::Processor::Dsp);
+        break;
+    case 5:
+        return counters.cpuBlock(CounterModel::Processor::Dsp);
+    case 6:
+        return mcuLineControl(data);
+    case 7:
+        return mcuSerial(header, data);
+    }
+    return {};
+}
+
+QByteArray CommandProcessor::identityRecord() const
+{
+    QByteArray record;
+    record += bigEndianWord(identity.model);
+    record += bigEndianWord(identity.version);
+    for (quint16 word : identity.serial)
+        record += bigEndianWord(word);
+    record += bigEndianWord(identity.processorId);
+    return record;
+}
+
+// The MCU commands travel as long requests: `data` is exactly as it came off the wire.
+QByteArray CommandProcessor::mcuLineControl(const QByteArray &data)
+{
+    if (data.size() >= 4)
+        mcu.lineControl(qFromBigEndian<quint16>(data.constData()), qFromBigEndian<quint16>(data.constData() + 2));
+    return {};
+}
+
+QByteArray CommandProcessor::mcuSerial(const Pkt &header, const QByteArray &data)
+{
+    return mcu.serial(data, header.RdS);
+}

@@ -1,0 +1,364 @@
+#include "virtualcontroller.h"
+
+#include "clock.h"
+#include "factoryimage.h"
+#include "statefile.h"
+
+#include <QtDebug>
+#include <cerrno>
+#include <cstring>
+
+namespace {
+constexpr int NormalConfiguration = 2;
+constexpr int BootConfiguration = 1;
+
+bool endpointInConfiguration(int endpoint, int configuration)
+{
+    if (configuration == NormalConfiguration)
+        return endpoint == VirtualController::CommandEndpoint || endpoint == VirtualController::ReplyEndpoint ||
+               endpoint == VirtualController::MonitorEndpoint;
+    if (configuration == BootConfiguration)
+        return endpoint == VirtualController::BootEndpoint;
+    return false;
+}
+
+bool isInEndpoint(int endpoint)
+{
+    return endpoint & 0x80;
+}
+} // namespace
+
+VirtualController::VirtualController(Clock &clock, const VirtualOptions &options, QObject *parent)
+    : UsbBackend(parent), clock(clock), statePath(options.statePath), bootMode(options.bootMode), processor(clock),
+      product(options.productString)
+{
+    processor.identity = {options.model, options.version, {0x3A7F, 0x1C20, 0x0530, options.serialNumber}, 0x0413};
+    processor.bufferSize = options.bufferSize;
+
+    QByteArray serialFlash;
+    QByteArray mcuFlash;
+    if (!statePath.isEmpty() && StateFile(statePath).load(serialFlash, mcuFlash)) {
+        processor.flash.setContents(serialFlash);
+        processor.mcu.setFlash(mcuFlash);
+        savedChanges = processor.flash.changeCount();
+    } else {
+        FactoryImage::program(processor.flash, options.model, options.serialNumber);
+    }
+}
+
+VirtualController::~VirtualController()
+{
+    QMutexLocker locker(&lock);
+    saveState();
+}
+
+int VirtualController::scan()
+{
+    QMutexLocker locker(&lock);
+    return plugged ? 1 : 0;
+}
+
+int VirtualController::open(int n)
+{
+    QMutexLocker locker(&lock);
+    if (!plugged || n != 0)
+        return -ENODEV;
+    opened = true;
+    openEpoch = plugEpoch;
+    return 0;
+}
+
+int VirtualController::productString(char *buf, int size)
+{
+    QMutexLocker locker(&lock);
+    if (!hasLiveHandle())
+        return -ENXIO;
+    const int count = qBound(0, size, int(product.size()));
+    if (count > 0)
+        std::memcpy(buf, product.constData(), count);
+    return count;
+}
+
+int VirtualController::setConfiguration(int configuration)
+{
+    QMutexLocker locker(&lock);
+    if (!hasLiveHandle())
+        return -ENXIO;
+    const bool exists = configuration == BootConfiguration || (configuration == NormalConfiguration && !bootMode);
+    if (!exists)
+        return -EINVAL;
+    // Setting a configuration resets its endpoints: a reply nobody read is gone.
+    currentConfiguration = configuration;
+    interfaceClaimed = false;
+    replies.clear();
+    monitorRest.clear();
+    return 0;
+}
+
+int VirtualController::claimInterface(int interface)
+{
+    QMutexLocker locker(&lock);
+    if (!hasLiveHandle())
+        return -ENXIO;
+    if (interface != 0 || currentConfiguration == 0)
+        return -EINVAL;
+    interfaceClaimed = true;
+    return 0;
+}
+
+int VirtualController::releaseInterface(int interface)
+{
+    QMutexLocker locker(&lock);
+    if (!hasLiveHandle())
+        return -ENXIO;
+    if (interface != 0 || !interfaceClaimed)
+        return -EINVAL;
+    interfaceClaimed = false;
+    return 0;
+}
+
+int VirtualController::checkEndpoint(int endpoint)
+{
+    QMutexLocker locker(&lock);
+    if (!hasLiveHandle())
+        return -ENXIO;
+    return endpointInConfiguration(endpoint, currentConfiguration) ? 0 : -EINVAL;
+}
+
+int VirtualController::bulkWrite(int endpoint, const char *data, int size, int timeoutMs)
+{
+    Q_UNUSED(timeoutMs);
+    QMutexLocker locker(&lock);
+    ++writes;
+    if (const int error = transferError(endpoint, false))
+        return error;
+    if (size < 0 || (size > 0 && !data))
+        return -EINVAL;
+    const QByteArray bytes(data, size);
+    if (endpoint == BootEndpoint) {
+        bootStream.append(bytes);
+        return size;
+    }
+    const CommandProcessor::Reply reply = processor.handle(bytes);
+    if (!reply.bytes.isEmpty())
+        replies.append({reply.bytes, qMax(reply.readyAtUs, clock.nowUs()) + replyDelayUs});
+    return size;
+}
+
+int VirtualController::bulkRead(int endpoint, char *data, int size, int timeoutMs)
+{
+    QMutexLocker locker(&lock);
+    ++reads;
+    if (const int error = transferError(endpoint, true))
+        return error;
+    if (size < 0 || (size > 0 && !data))
+        return -EINVAL;
+    const qint64 timeoutUs = qint64(qMax(timeoutMs, 0)) * 1000;
+    return endpoint == ReplyEndpoint ? readReply(locker, data, size, timeoutUs)
+                                     : readMonitor(locker, data, size, timeoutUs);
+}
+
+void VirtualController::close()
+{
+    QMutexLocker locker(&lock);
+    opened = false;
+    interfaceClaimed = false;
+    saveState();
+}
+
+void VirtualController::unplug()
+{
+    {
+        QMutexLocker locker(&lock);
+        if (!plugged)
+            return;
+        plugged = false;
+        ++plugEpoch;
+    }
+    emit devicesChanged();
+}
+
+void VirtualController::plug()
+{
+    {
+        QMutexLocker locker(&lock);
+        if (plugged)
+            return;
+        plugged = true;
+        powerOn();
+    }
+    emit devicesChanged();
+}
+
+void VirtualController::setProductString(const QByteArray &newProduct)
+{
+    QMutexLocker locker(&lock);
+    product = newProduct;
+}
+
+void VirtualController::setVersion(quint16 version)
+{
+    QMutexLocker locker(&lock);
+    processor.identity.version = version;
+}
+
+void VirtualController::setModel(quint16 model)
+{
+    QMutexLocker locker(&lock);
+    processor.identity.model = model;
+}
+
+void VirtualController::setBufferSize(quint16 size)
+{
+    QMutexLocker locker(&lock);
+    processor.bufferSize = size;
+}
+
+void VirtualController::setReplyDelayMs(int ms)
+{
+    QMutexLocker locker(&lock);
+    replyDelayUs = qint64(qMax(ms, 0)) * 1000;
+}
+
+void VirtualController::corruptFlashByte(int address)
+{
+    QMutexLocker locker(&lock);
+    processor.flash.corruptByte(address);
+}
+
+void VirtualController::injectMonitorFrame(quint16 channel)
+{
+    QMutexLocker locker(&lock);
+    processor.monitor.inject(channel);
+}
+
+QList<LiveWrite> VirtualController::liveWrites() const
+{
+    QMutexLocker locker(&lock);
+    return processor.liveWrites;
+}
+
+QList<Pkt> VirtualController::commands() const
+{
+    QMutexLocker locker(&lock);
+    return processor.commands;
+}
+
+QList<QByteArray> VirtualController::bootChunks() const
+{
+    QMutexLocker locker(&lock);
+    return bootStream;
+}
+
+QByteArray VirtualController::flash(int address, int count) const
+{
+    QMutexLocker locker(&lock);
+    return processor.flash.read(address, count);
+}
+
+qint64 VirtualController::flashBusyTotalUs() const
+{
+    QMutexLocker locker(&lock);
+    return processor.flash.busyTotalUs();
+}
+
+int VirtualController::bulkWriteCount() const
+{
+    QMutexLocker locker(&lock);
+    return writes;
+}
+
+int VirtualController::bulkReadCount() const
+{
+    QMutexLocker locker(&lock);
+    return reads;
+}
+
+int VirtualController::configuration() const
+{
+    QMutexLocker locker(&lock);
+    return currentConfiguration;
+}
+
+bool VirtualController::hasLiveHandle() const
+{
+    return plugged && opened && openEpoch == plugEpoch;
+}
+
+int VirtualController::transferError(int endpoint, bool in) const
+{
+    if (!hasLiveHandle())
+        return -ENXIO;
+    if (!interfaceClaimed || !endpointInConfiguration(endpoint, currentConfiguration) || isInEndpoint(endpoint) != in)
+        return -EINVAL;
+    return 0;
+}
+
+int VirtualController::readReply(QMutexLocker<QMutex> &locker, char *data, int size, qint64 timeoutUs)
+{
+    for (;;) {
+        const qint64 waitUs = replies.isEmpty() ? -1 : replies.first().readyAtUs - clock.nowUs();
+        if (!replies.isEmpty() && waitUs <= 0)
+            break;
+        const bool timedOut = waitUs < 0 || waitUs > timeoutUs;
+        if (!waitUnlocked(locker, timedOut ? timeoutUs : waitUs))
+            return -EIO;
+        if (timedOut)
+            return -ETIMEDOUT;
+    }
+    const QByteArray reply = replies.takeFirst().bytes;
+    const int count = qMin(size, int(reply.size()));
+    if (count > 0)
+        std::memcpy(data, reply.constData(), count);
+    return count;
+}
+
+int VirtualController::readMonitor(QMutexLocker<QMutex> &locker, char *data, int size, qint64 timeoutUs)
+{
+    for (;;) {
+        if (monitorRest.isEmpty())
+            monitorRest = processor.monitor.takeReadyFrame();
+        if (!monitorRest.isEmpty())
+            break;
+        const qint64 waitUs = processor.monitor.usUntilNextFrame();
+        const bool timedOut = waitUs < 0 || waitUs > timeoutUs;
+        if (!waitUnlocked(locker, timedOut ? timeoutUs : waitUs))
+            return -EIO;
+        if (timedOut)
+            return -ETIMEDOUT;
+    }
+    // A frame asked for in pieces comes out in pieces.
+    const int count = qMin(size, int(monitorRest.size()));
+    if (count > 0)
+        std::memcpy(data, monitorRest.constData(), count);
+    monitorRest.remove(0, count);
+    return count;
+}
+
+bool VirtualController::waitUnlocked(QMutexLocker<QMutex> &locker, qint64 us)
+{
+    const quint64 epoch = plugEpoch;
+    locker.unlock();
+    clock.sleepUs(us);
+    locker.relock();
+    return plugEpoch == epoch && hasLiveHandle();
+}
+
+void VirtualController::powerOn()
+{
+    currentConfiguration = 0;
+    interfaceClaimed = false;
+    replies.clear();
+    monitorRest.clear();
+    processor.powerOn();
+}
+
+void VirtualController::saveState()
+{
+    if (statePath.isEmpty() || processor.flash.changeCount() == savedChanges)
+        return;
+    if (StateFile(statePath).save(processor.flash.contents(), processor.mcu.flash()))
+        savedChanges = processor.flash.changeCount();
+    else
+        qWarning() << "virtual controller: cannot write" << statePath;
+}

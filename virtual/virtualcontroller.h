@@ -1,0 +1,115 @@
+#pragma once
+
+#include "commandprocessor.h"
+#include "livewrite.h"
+#include "pkt.h"
+#include "usbbackend.h"
+#include "virtualoptions.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QMutex>
+
+class Clock;
+
+// A T-530 controller in software, behind the same USB seam as the real one.
+// All waits and busy times run on the given clock. The worker thread makes
+// the transfers while a test may unplug, plug or change the device at any
+// time: one mutex guards all state, and it is never held while waiting.
+//
+// Results: -ENXIO for a transfer without a live handle (unplugged, or opened
+// before the last unplug: a new open is needed after plugging back), -EIO for
+// a transfer that was waiting when the device went away, -ETIMEDOUT when
+// nothing came within the time-out, -EINVAL for an endpoint, interface or
+// configuration the device does not have.
+class VirtualController : public UsbBackend
+{
+    Q_OBJECT
+
+public:
+    static constexpr int CommandEndpoint = 0x01;
+    static constexpr int ReplyEndpoint = 0x81;
+    static constexpr int MonitorEndpoint = 0x82;
+    static constexpr int BootEndpoint = 0x06;
+
+    explicit VirtualController(Clock &clock, const VirtualOptions &options = {}, QObject *parent = nullptr);
+    ~VirtualController() override;
+
+    int scan() override;
+    int open(int n) override;
+    int productString(char *buf, int size) override;
+    int setConfiguration(int configuration) override;
+    int claimInterface(int interface) override;
+    int releaseInterface(int interface) override;
+    int checkEndpoint(int endpoint) override;
+    int bulkWrite(int endpoint, const char *data, int size, int timeoutMs) override;
+    int bulkRead(int endpoint, char *data, int size, int timeoutMs) override;
+    // Also writes the state file when the flash has changed.
+    void close() override;
+
+    // Device behaviours on demand.
+    void unplug();
+    // Plugging back is a power-on: configuration, monitor, trace and counters start afresh.
+    void plug();
+    void setProductString(const QByteArray &product);
+    void setVersion(quint16 version);
+    // 0 is a controller running its boot firmware.
+    void setModel(quint16 model);
+    void setBufferSize(quint16 size);
+    // Every reply is ready only this long after its command.
+    void setReplyDelayMs(int ms);
+    // Inverts the byte, as a worn flash cell would return it.
+    void corruptFlashByte(int address);
+    // One monitor frame for this channel number ahead of the stream, whether or not the channel is on.
+    void injectMonitorFrame(quint16 channel);
+
+    // What reached the device.
+    QList<LiveWrite> liveWrites() const;
+    QList<Pkt> commands() const;
+    // Each write to the boot endpoint, as it came.
+    QList<QByteArray> bootChunks() const;
+    QByteArray flash(int address, int count) const;
+    qint64 flashBusyTotalUs() const;
+    int bulkWriteCount() const;
+    int bulkReadCount() const;
+    int configuration() const;
+
+private:
+    struct PendingReply
+    {
+        QByteArray bytes;
+        qint64 readyAtUs = 0;
+    };
+
+    bool hasLiveHandle() const;
+    int transferError(int endpoint, bool in) const;
+    int readReply(QMutexLocker<QMutex> &locker, char *data, int size, qint64 timeoutUs);
+    int readMonitor(QMutexLocker<QMutex> &locker, char *data, int size, qint64 timeoutUs);
+    // Waits on the clock with the lock released; false when the device went away meanwhile.
+    bool waitUnlocked(QMutexLocker<QMutex> &locker, qint64 us);
+    void powerOn();
+    void saveState();
+
+    Clock &clock;
+    const QString statePath;
+    const bool bootMode;
+    mutable QMutex lock;
+    CommandProcessor processor;
+    QByteArray product;
+    qint64 replyDelayUs = 0;
+
+    bool plugged = true;
+    // Grows with every unplug; a handle is live only within the plug-in it was opened in.
+    quint64 plugEpoch = 0;
+    bool opened = false;
+    quint64 openEpoch = 0;
+    int currentConfiguration = 0;
+    bool interfaceClaimed = false;
+
+    QList<PendingReply> replies;
+    QByteArray monitorRest;
+    QList<QByteArray> bootStream;
+    int writes = 0;
+    int reads = 0;
+    quint64 savedChanges = 0;
+};
