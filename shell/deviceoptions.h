@@ -1,0 +1,39 @@
+#pragma once
+
+#include "virtualoptions.h"
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class Clock;
+class QCommandLineParser;
+class UsbBackend;
+
+// Which controller a program talks to: the real one over libusb, or the
+// virtual controller. Chosen by --virtual[=STATE], --virtual-model=LT|NT,
+// --virtual-version=0xNNNN, or the environment variable T530_DEVICE=virtual.
+// Uses QtCore only, so every program of the terminal can share it.
+class DeviceOptions
+{
+public:
+    // Adds the device options to a program's parser.
+    static void addOptions(QCommandLineParser &parser);
+    // QCommandLineParser knows no optional values; "--virtual=STATE" is
+    // rewritten into "--virtual" and "--virtual-state=STATE" before parsing.
+    static QStringList normalizedArguments(const QStringList &arguments);
+
+    // Takes the choice from a parser that has parsed normalized arguments and
+    // from the value of T530_DEVICE. On a bad value returns false and says why.
+    bool read(const QCommandLineParser &parser, const QString &deviceVariable, QString *error);
+
+    bool isVirtual() const { return virtualDevice; }
+    const VirtualOptions &virtualOptions() const { return options; }
+
+    // A virtual controller on the given clock, or the libusb backend.
+    std::unique_ptr<UsbBackend> createBackend(Clock &clock) const;
+
+private:
+    bool virtualDevice = false;
+    VirtualOptions options;
+};

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "ui_wabout.h"
+
+#include <QWidget>
+
+// The About window.
+class WAbout : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int VersionMajor = 1;
+    static constexpr int VersionMinor = 4;
+
+    explicit WAbout(QWidget *parent = nullptr);
+
+Q_SIGNALS:
+    void reqClose(QString name, bool keep);
+
+public Q_SLOTS:
+    void Quit();
+
+private:
+    Ui::AboutClass ui;
+};

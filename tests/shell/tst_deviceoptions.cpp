@@ -1,0 +1,120 @@
+#include "deviceoptions.h"
+#include "fakeclock.h"
+#include "tdev.h"
+#include "virtualcontroller.h"
+
+#include <QCommandLineParser>
+#include <QtTest>
+
+class TestDeviceOptions : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void choice_data();
+    void choice();
+    void badValues_data();
+    void badValues();
+    void virtualBackend();
+};
+
+void TestDeviceOptions::choice_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("variable");
+    QTest::addColumn<bool>("isVirtual");
+    QTest::addColumn<int>("model");
+    QTest::addColumn<int>("version");
+    QTest::addColumn<QString>("statePath");
+
+    const int lt = TDev::ModelLT;
+    const int nt = TDev::ModelNT;
+    QTest::newRow("real by default") << QStringList() << "" << false << lt << 0x0104 << "";
+    QTest::newRow("usb by variable") << QStringList() << "usb" << false << lt << 0x0104 << "";
+    QTest::newRow("virtual by variable") << QStringList() << "virtual" << true << lt << 0x0104 << "";
+    QTest::newRow("virtual") << QStringList{"--virtual"} << "" << true << lt << 0x0104 << "";
+    QTest::newRow("virtual with state") << QStringList{"--virtual=/tmp/t530.state"} << "" << true << lt << 0x0104
+                                        << "/tmp/t530.state";
+    QTest::newRow("model implies virtual") << QStringList{"--virtual-model=NT"} << "" << true << nt << 0x0104 << "";
+    QTest::newRow("model in lower case") << QStringList{"--virtual", "--virtual-model=lt"} << "" << true << lt << 0x0104
+                                         << "";
+    QTest::newRow("version") << QStringList{"--virtual", "--virtual-version=0x0105"} << "" << true << lt << 0x0105
+                             << "";
+    QTest::newRow("everything") << QStringList{"--virtual=s.bin", "--virtual-model", "NT", "--virtual-version",
+                                               "0XFFFF"}
+                                << "virtual" << true << nt << 0xFFFF << "s.bin";
+}
+
+void TestDeviceOptions::choice()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, variable);
+    QFETCH(bool, isVirtual);
+    QFETCH(int, model);
+    QFETCH(int, version);
+    QFETCH(QString, statePath);
+
+    QCommandLineParser parser;
+    DeviceOptions::addOptions(parser);
+    QVERIFY2(parser.parse(DeviceOptions::normalizedArguments(QStringList{"t530-terminal"} + arguments)),
+             qPrintable(parser.errorText()));
+    DeviceOptions options;
+    QString error;
+    QVERIFY2(options.read(parser, variable, &error), qPrintable(error));
+    QCOMPARE(options.isVirtual(), isVirtual);
+    QCOMPARE(int(options.virtualOptions().model), model);
+    QCOMPARE(int(options.virtualOptions().version), version);
+    QCOMPARE(options.virtualOptions().statePath, statePath);
+}
+
+void TestDeviceOptions::badValues_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("variable");
+    QTest::addColumn<QString>("complaint");
+
+    QTest::newRow("unknown model") << QStringList{"--virtual-model=XT"} << ""
+                                   << "--virtual-model must be LT or NT";
+    QTest::newRow("version without 0x") << QStringList{"--virtual-version=0104"} << ""
+                                        << "--virtual-version must be hexadecimal";
+    QTest::newRow("version too large") << QStringList{"--virtual-version=0x10000"} << ""
+                                       << "--virtual-version must be hexadecimal";
+    QTest::newRow("version not a number") << QStringList{"--virtual-version=0xZZ"} << ""
+                                          << "--virtual-version must be hexadecimal";
+    QTest::newRow("empty state") << QStringList{"--virtual="} << ""
+                                 << "--virtual=STATE needs a file name";
+    QTest::newRow("unknown device") << QStringList() << "virtal"
+                                    << "T530_DEVICE must be";
+}
+
+void TestDeviceOptions::badValues()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, variable);
+    QFETCH(QString, complaint);
+
+    QCommandLineParser parser;
+    DeviceOptions::addOptions(parser);
+    QVERIFY(parser.parse(DeviceOptions::normalizedArguments(QStringList{"t530-terminal"} + arguments)));
+    DeviceOptions options;
+    QString error;
+    QVERIFY(!options.read(parser, variable, &error));
+    QVERIFY2(error.startsWith(complaint), qPrintable(error));
+}
+
+void TestDeviceOptions::virtualBackend()
+{
+    QCommandLineParser parser;
+    DeviceOptions::addOptions(parser);
+    QVERIFY(parser.parse(DeviceOptions::normalizedArguments({"t530-terminal", "--virtual-model=NT"})));
+    DeviceOptions options;
+    QString error;
+    QVERIFY(options.read(parser, QString(), &error));
+    FakeClock clock;
+    const std::unique_ptr<UsbBackend> backend = options.createBackend(clock);
+    QVERIFY(qobject_cast<VirtualController *>(backend.get()));
+    QCOMPARE(backend->scan(), 1);
+}
+
+QTEST_GUILESS_MAIN(TestDeviceOptions)
+#include "tst_deviceoptions.moc"
