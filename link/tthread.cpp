@@ -7,8 +7,13 @@
 #include <algorithm>
 #include <cstring>
 
-TThread::TThread(UsbBackend *usb, Clock *clock, QObject *parent) : QThread(parent), link(*usb, *clock, *this)
+TThread::TThread(UsbBackend *usb, Clock *clock, QObject *parent)
+    : QThread(parent), link(*usb, *clock, *this), flash(link, *this), transfer(link, *this, flash)
 {
+    // Direct: the transfer runs on the worker, and these are emitted from there as the thread's own.
+    connect(&transfer, &ConfigTransfer::readStt, this, &TThread::readStt, Qt::DirectConnection);
+    connect(&transfer, &ConfigTransfer::readStp, this, &TThread::readStp, Qt::DirectConnection);
+    connect(&transfer, &ConfigTransfer::readErr, this, &TThread::readErr, Qt::DirectConnection);
     for (auto &record : memory)
         record = new TMem(this);
 }
@@ -199,30 +204,29 @@ void TThread::servePresenceCheck()
     repGate.release(ReportPermits);
 }
 
-void TThread::serve(const Request &request)
+void TThread::serve(Request &request)
 {
     switch (request.code) {
     case SetLevel:
         link.setLevel(request.arg1);
         break;
     case ReadDev:
-        Q_EMIT readErr();
+        transfer.readDev();
         break;
     case LoadDev:
-        serveLoad(request, MemDev, 0x70000);
+        transfer.loadDev(fillRecord(request, MemDev, ConfigTransfer::RecordAddress), request.data);
         break;
     case LoadBrd:
-        serveLoad(request, MemBrd, 0x60000);
+        flash.program(fillRecord(request, MemBrd, ConfigTransfer::IdentifiersAddress));
         break;
     case LoadMcu:
-        serveLoad(request, MemMcu, 0x08000000);
+        Q_EMIT fillRecord(request, MemMcu, 0x08000000).Err();
         break;
     case LoadDsp:
-        serveLoad(request, MemDsp, 0);
+        flash.program(fillRecord(request, MemDsp, 0));
         break;
     case LoadBoot:
-        serveLoad(request, MemDsp, 0);
-        link.bootStream(*memory[MemDsp]);
+        link.bootStream(fillRecord(request, MemDsp, 0));
         break;
     case TestCodec:
         serveLiveWrite(11, request);
@@ -266,14 +270,13 @@ void TThread::serve(const Request &request)
     }
 }
 
-void TThread::serveLoad(const Request &request, int memIndex, quint32 address)
+TMem &TThread::fillRecord(const Request &request, int memIndex, quint32 address)
 {
     TMem &record = *memory[memIndex];
     record.addr = address;
     record.data = reinterpret_cast<const quint8 *>(request.data.constData());
     record.size = quint32(request.data.size());
-    if (request.code != LoadBoot)
-        Q_EMIT record.Err();
+    return record;
 }
 
 void TThread::serveLiveWrite(quint16 id, const Request &request)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "configtransfer.h"
+#include "flashprogrammer.h"
 #include "linkevents.h"
 #include "request.h"
 #include "tdev.h"
@@ -112,8 +114,9 @@ private:
 
     void appendLocked(Request request);
     void servePresenceCheck();
-    void serve(const Request &request);
-    void serveLoad(const Request &request, int memIndex, quint32 address);
+    void serve(Request &request);
+    // Points a memory record at the request's image and its target address.
+    TMem &fillRecord(const Request &request, int memIndex, quint32 address);
     void serveLiveWrite(quint16 id, const Request &request);
     void serveMonitorSwitch(quint8 channel, bool on);
     void serveMonitorPoll();
@@ -127,6 +130,8 @@ private:
     void queueLoad(quint16 code, const void *data, quint32 length);
 
     UsbLink link;
+    FlashProgrammer flash;
+    ConfigTransfer transfer;
     std::array<TMem *, 4> memory;
     QSemaphore repGate{ReportPermits};
     QSemaphore monGate{MonitorPermits};
