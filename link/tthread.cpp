@@ -1,5 +1,6 @@
 #include "tthread.h"
 
+#include "mcubootloader.h"
 #include "tmem.h"
 
 #include <QMutexLocker>
@@ -220,7 +221,7 @@ void TThread::serve(Request &request)
         flash.program(fillRecord(request, MemBrd, ConfigTransfer::IdentifiersAddress));
         break;
     case LoadMcu:
-        Q_EMIT fillRecord(request, MemMcu, 0x08000000).Err();
+        McuBootLoader(link, *this).load(fillRecord(request, MemMcu, McuBootLoader::FlashBase));
         break;
     case LoadDsp:
         flash.program(fillRecord(request, MemDsp, 0));
