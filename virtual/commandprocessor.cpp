@@ -32,9 +32,12 @@ CommandProcessor::Reply CommandProcessor::handle(const QByteArray &packet)
     if (commands.size() == MaxLoggedCommands)
         commands.removeFirst();
     commands.append(header);
-    // WdS is the sender's claim; only the bytes that arrived count.
+    // WdS is the sender's claim; only the bytes that arrived count. The serial
+    // pass-through is swapped pairwise as a whole: an odd WdS travels with a spare byte.
+    const bool serial = header.Id == 0 && header.Op == 7;
+    const qsizetype carried = serial ? (header.WdS + 1) & ~1 : header.WdS;
     const qsizetype arrived = qMax<qsizetype>(packet.size() - Pkt::HeaderSize, 0);
-    const QByteArray data = packet.mid(Pkt::HeaderSize, qMin<qsizetype>(header.WdS, arrived));
+    const QByteArray data = packet.mid(Pkt::HeaderSize, qMin<qsizetype>(carried, arrived));
 
     qint64 readyAtUs = clock.nowUs();
     const QByteArray replyData = answer(header, data, readyAtUs);
@@ -54,6 +57,7 @@ void CommandProcessor::powerOn()
     monitor.switchAllOff();
     trace.setMask(0);
     flash.powerCycle();
+    mcu.powerOn();
 }
 
 QByteArray CommandProcessor::answer(const Pkt &header, const QByteArray &data, qint64 &readyAtUs)
@@ -69,7 +73,7 @@ QByteArray CommandProcessor::answer(const Pkt &header, const QByteArray &data, q
     }
     switch (header.Id) {
     case 0:
-        return general(header, data);
+        return general(header, data, readyAtUs);
     case 1:
         if (header.Op == 2)
             counters.clearEth();
@@ -116,7 +120,7 @@ QByteArray CommandProcessor::answer(const Pkt &header, const QByteArray &data, q
     return {};
 }
 
-QByteArray CommandProcessor::general(const Pkt &header, const QByteArray &data)
+QByteArray CommandProcessor::general(const Pkt &header, const QByteArray &data, qint64 &readyAtUs)
 {
     switch (header.Op) {
     case 1:
@@ -133,7 +137,7 @@ QByteArray CommandProcessor::general(const Pkt &header, const QByteArray &data)
     case 6:
         return mcuLineControl(data);
     case 7:
-        return mcuSerial(header, data);
+        return mcuSerial(header, data, readyAtUs);
     }
     return {};
 }
@@ -149,7 +153,7 @@ QByteArray CommandProcessor::identityRecord() const
     return record;
 }
 
-// The MCU commands travel as long requests: `data` is exactly as it came off the wire.
+// The MCU commands travel as long requests, swapped pairwise: the line-control words arrive high byte first.
 QByteArray CommandProcessor::mcuLineControl(const QByteArray &data)
 {
     if (data.size() >= 4)
@@ -157,7 +161,13 @@ QByteArray CommandProcessor::mcuLineControl(const QByteArray &data)
     return {};
 }
 
-QByteArray CommandProcessor::mcuSerial(const Pkt &header, const QByteArray &data)
+// The serial bytes are swapped back into line order; the answer goes back as it came, after the MCU's busy time.
+QByteArray CommandProcessor::mcuSerial(const Pkt &header, const QByteArray &data, qint64 &readyAtUs)
 {
-    return mcu.serial(data, header.RdS);
+    QByteArray line = data;
+    swapPairs(reinterpret_cast<quint8 *>(line.data()), int(line.size()));
+    line.truncate(header.WdS);
+    const QByteArray answer = mcu.serial(line, header.RdS);
+    readyAtUs += mcu.busyUs();
+    return answer;
 }

@@ -59,10 +59,10 @@ public:
 
 private:
     QByteArray answer(const Pkt &header, const QByteArray &data, qint64 &readyAtUs);
-    QByteArray general(const Pkt &header, const QByteArray &data);
+    QByteArray general(const Pkt &header, const QByteArray &data, qint64 &readyAtUs);
     QByteArray identityRecord() const;
     QByteArray mcuLineControl(const QByteArray &data);
-    QByteArray mcuSerial(const Pkt &header, const QByteArray &data);
+    QByteArray mcuSerial(const Pkt &header, const QByteArray &data, qint64 &readyAtUs);
 
     Clock &clock;
 };

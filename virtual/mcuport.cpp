@@ -1,22 +1,42 @@
 #include "mcuport.h"
 
-McuPort::McuPort() : flashBytes(FlashSize, char(0xFF)) {}
-
-void McuPort::lineControl(quint16 first, quint16 second)
+void McuPort::lineControl(quint16 driven, quint16 levels)
 {
-    Q_UNUSED(first);
-    Q_UNUSED(second);
+    if (driven == 0) {
+        heldInReset = false;
+        mcu.reset(false);
+        return;
+    }
+    const bool releasing = levels & ResetLine;
+    if (!releasing) {
+        heldInReset = true;
+        return;
+    }
+    if (heldInReset)
+        mcu.reset(levels & BootSelectLine);
+    heldInReset = false;
 }
 
 QByteArray McuPort::serial(const QByteArray &out, int maxCollect)
 {
-    Q_UNUSED(out);
-    Q_UNUSED(maxCollect);
-    return {};
+    if (written.size() == MaxLoggedWrites)
+        written.removeFirst();
+    written.append(out);
+    lastBusy = 0;
+    // An MCU held in reset hears nothing.
+    if (heldInReset)
+        return {};
+    const QByteArray reply = mcu.receive(out);
+    lastBusy = mcu.busyUs();
+    busyTotal += lastBusy;
+    if (lastBusy > 0)
+        ++changes;
+    // What the controller did not collect is lost.
+    return reply.left(qMax(maxCollect, 0));
 }
 
-void McuPort::setFlash(const QByteArray &bytes)
+void McuPort::powerOn()
 {
-    flashBytes = bytes.left(FlashSize);
-    flashBytes.append(QByteArray(FlashSize - flashBytes.size(), char(0xFF)));
+    heldInReset = false;
+    mcu.reset(false);
 }

@@ -40,7 +40,7 @@ VirtualController::VirtualController(Clock &clock, const VirtualOptions &options
     if (!statePath.isEmpty() && StateFile(statePath).load(serialFlash, mcuFlash)) {
         processor.flash.setContents(serialFlash);
         processor.mcu.setFlash(mcuFlash);
-        savedChanges = processor.flash.changeCount();
+        savedChanges = flashChanges();
     } else {
         FactoryImage::program(processor.flash, options.model, options.serialNumber);
     }
@@ -232,6 +232,12 @@ void VirtualController::injectMonitorFrame(quint16 channel)
     processor.monitor.inject(channel);
 }
 
+void VirtualController::nackMcuCommand(int n)
+{
+    QMutexLocker locker(&lock);
+    processor.mcu.nackCommand(n);
+}
+
 QList<LiveWrite> VirtualController::liveWrites() const
 {
     QMutexLocker locker(&lock);
@@ -260,6 +266,30 @@ qint64 VirtualController::flashBusyTotalUs() const
 {
     QMutexLocker locker(&lock);
     return processor.flash.busyTotalUs();
+}
+
+QByteArray VirtualController::mcuFlash() const
+{
+    QMutexLocker locker(&lock);
+    return processor.mcu.flash();
+}
+
+QList<QByteArray> VirtualController::mcuSerialWrites() const
+{
+    QMutexLocker locker(&lock);
+    return processor.mcu.serialWrites();
+}
+
+qint64 VirtualController::mcuBusyTotalUs() const
+{
+    QMutexLocker locker(&lock);
+    return processor.mcu.busyTotalUs();
+}
+
+bool VirtualController::mcuInBootLoader() const
+{
+    QMutexLocker locker(&lock);
+    return processor.mcu.inBootLoader();
 }
 
 int VirtualController::bulkWriteCount() const
@@ -353,12 +383,18 @@ void VirtualController::powerOn()
     processor.powerOn();
 }
 
+// Changes to the serial flash and the MCU flash together.
+quint64 VirtualController::flashChanges() const
+{
+    return processor.flash.changeCount() + processor.mcu.changeCount();
+}
+
 void VirtualController::saveState()
 {
-    if (statePath.isEmpty() || processor.flash.changeCount() == savedChanges)
+    if (statePath.isEmpty() || flashChanges() == savedChanges)
         return;
     if (StateFile(statePath).save(processor.flash.contents(), processor.mcu.flash()))
-        savedChanges = processor.flash.changeCount();
+        savedChanges = flashChanges();
     else
         qWarning() << "virtual controller: cannot write" << statePath;
 }

@@ -62,6 +62,8 @@ public:
     void corruptFlashByte(int address);
     // One monitor frame for this channel number ahead of the stream, whether or not the channel is on.
     void injectMonitorFrame(quint16 channel);
+    // The MCU's boot loader refuses its n-th command from now on (1: the next one); 0 cancels.
+    void nackMcuCommand(int n);
 
     // What reached the device.
     QList<LiveWrite> liveWrites() const;
@@ -70,6 +72,12 @@ public:
     QList<QByteArray> bootChunks() const;
     QByteArray flash(int address, int count) const;
     qint64 flashBusyTotalUs() const;
+    // The MCU's whole flash, 1 MB from 0x08000000.
+    QByteArray mcuFlash() const;
+    // Each serial write to the MCU, in line order after the long request's swap back.
+    QList<QByteArray> mcuSerialWrites() const;
+    qint64 mcuBusyTotalUs() const;
+    bool mcuInBootLoader() const;
     int bulkWriteCount() const;
     int bulkReadCount() const;
     int configuration() const;
@@ -88,6 +96,7 @@ private:
     // Waits on the clock with the lock released; false when the device went away meanwhile.
     bool waitUnlocked(QMutexLocker<QMutex> &locker, qint64 us);
     void powerOn();
+    quint64 flashChanges() const;
     void saveState();
 
     Clock &clock;
