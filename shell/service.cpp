@@ -1,0 +1,28 @@
+#include "service.h"
+
+#include "servicecodes.h"
+
+Service::Service(QWidget *parent) : QDialog(parent)
+{
+    ui.setupUi(this);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowModality(Qt::ApplicationModal);
+    connect(ui.bClose, &QPushButton::clicked, this, &Service::Quit);
+    connect(ui.bSet, &QPushButton::clicked, this, &Service::Set);
+}
+
+void Service::Quit()
+{
+    reject();
+}
+
+void Service::Set()
+{
+    selected = ServiceCodes::levelFor(ui.eCode->text());
+    // The level is the result: exec() deletes this dialog before its caller could ask.
+    if (selected != 0) {
+        done(selected);
+    } else {
+        reject();
+    }
+}

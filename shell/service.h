@@ -1,0 +1,23 @@
+#pragma once
+
+#include "ui_service.h"
+
+#include <QDialog>
+
+// Asks for a service code. exec() returns the access level the code selects, or 0 when the
+// dialog was closed or the code matched none.
+class Service : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit Service(QWidget *parent = nullptr);
+
+public Q_SLOTS:
+    void Quit();
+    void Set();
+
+private:
+    Ui::ServiceClass ui;
+    int selected = 0;
+};

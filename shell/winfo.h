@@ -1,0 +1,36 @@
+#pragma once
+
+#include "ui_winfo.h"
+
+#include <QDate>
+#include <QWidget>
+
+// Shows the identity record and the identifiers block of the configuration image and edits the
+// block in the image itself: the description always, serial number, date and MAC address at the
+// levels that may change them. At level 0 it only writes the block's defaults and closes.
+class WInfo : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // identity points to the image's seven identity words, block to its identifiers block.
+    WInfo(const quint8 *identity, quint8 *block, quint8 level, QWidget *parent = nullptr);
+
+Q_SIGNALS:
+    void reqClose(QString name, bool keep);
+
+public Q_SLOTS:
+    void Quit();
+    void textChanged();
+    void setNumber(int n);
+    void setDate(QDate d);
+    void setMac(const quint8 *mac);
+
+private:
+    quint16 identityWord(int n) const;
+
+    Ui::InfoClass ui;
+    const quint8 *const identity;
+    quint8 *const block;
+    bool nt = false;
+};
