@@ -1,0 +1,55 @@
+#pragma once
+
+#include "outcome.h"
+#include "realclock.h"
+
+#include <QObject>
+#include <QTimer>
+#include <memory>
+#include <optional>
+
+class Console;
+class DeviceOptions;
+class QEventLoop;
+class TThread;
+class UsbBackend;
+
+// One run's link to the controller: the backend, the worker thread on it, and an event loop that
+// waits for the worker's answers. Every log line of the worker goes to the console. When the link
+// is lost, any wait ends with NoController.
+class DeviceSession : public QObject
+{
+    Q_OBJECT
+
+public:
+    // bootMode starts a virtual controller in DSP boot mode (and implies the virtual controller).
+    DeviceSession(const DeviceOptions &device, bool bootMode, int level, Console &console);
+    // Stops the worker after its current request and prints the log lines still on their way.
+    ~DeviceSession() override;
+
+    TThread &thread() { return *worker; }
+
+    // Looks for the controller and waits until the worker has opened the link and read its identity.
+    Outcome connectController();
+    // Runs the event loop until finish() is called, the link is lost, or timeoutMs passes (0: no limit).
+    Outcome wait(int timeoutMs = 0, const Outcome &onTimeout = {});
+    // Ends the current wait with this outcome; later calls until the next wait are ignored.
+    void finish(const Outcome &outcome);
+    // Lets the worker's signals in for a while without waiting for anything.
+    void pause(int ms);
+
+private:
+    static constexpr int ConnectTimeoutMs = 5000;
+
+    void linkChanged(bool on);
+
+    Console &console;
+    RealClock clock;
+    std::unique_ptr<UsbBackend> usb;
+    std::unique_ptr<TThread> worker;
+    QEventLoop *loop = nullptr;
+    std::optional<Outcome> result;
+    QTimer timer;
+    bool connected = false;
+    bool linkLost = false;
+};

@@ -1,0 +1,155 @@
+#include "imagetext.h"
+
+#include "configblocks.h"
+#include "crc16usb.h"
+#include "devimage.h"
+#include "identifiers.h"
+#include "tdev.h"
+
+#include <QJsonArray>
+#include <QtEndian>
+
+ImageText::Identity ImageText::identityOf(const TDev &dev)
+{
+    Identity identity;
+    for (int n = 0; n < int(identity.size()); ++n)
+        identity[n] = dev.identityWord(n);
+    return identity;
+}
+
+QString ImageText::line(const QString &label, const QString &value)
+{
+    return QStringLiteral("%1 %2").arg(label + u':', -19).arg(value);
+}
+
+QString ImageText::hexWord(quint16 value)
+{
+    return QStringLiteral("0x") + QStringLiteral("%1").arg(value, 4, 16, QLatin1Char('0')).toUpper();
+}
+
+QString ImageText::version(quint16 word)
+{
+    return QStringLiteral("%1.%2").arg(word >> 8).arg(word & 0xFF);
+}
+
+QString ImageText::processorSerial(const Identity &identity)
+{
+    QString text = QStringLiteral("0x");
+    for (int n = 2; n <= 5; ++n)
+        text += QString::number(identity[n], 16).toUpper();
+    return text;
+}
+
+QString ImageText::processorId(const Identity &identity)
+{
+    return QStringLiteral("0x") + QString::number(identity[6], 16).toUpper();
+}
+
+QString ImageText::mac(const quint8 *block)
+{
+    QStringList parts;
+    for (const quint8 byte : Identifiers::mac(block))
+        parts << QStringLiteral("%1").arg(byte, 2, 16, QLatin1Char('0')).toUpper();
+    return parts.join(u':');
+}
+
+QString ImageText::date(const quint8 *block)
+{
+    return QString::asprintf("%04u-%02u-%02u", unsigned(Identifiers::year(block)), unsigned(Identifiers::month(block)),
+                             unsigned(Identifiers::day(block)));
+}
+
+quint16 ImageText::storedDeviceCheck(const TDev &dev)
+{
+    return qFromBigEndian<quint16>(dev.bytes + TDev::DeviceCheckOffset);
+}
+
+quint16 ImageText::deviceCheck(const TDev &dev)
+{
+    quint8 controllerOrder[TDev::ConfigSize];
+    for (int i = 0; i < TDev::ConfigSize; i += 2) {
+        controllerOrder[i] = dev.bytes[TDev::ConfigOffset + i + 1];
+        controllerOrder[i + 1] = dev.bytes[TDev::ConfigOffset + i];
+    }
+    return Crc16Usb::shared().compute(controllerOrder, TDev::ConfigSize);
+}
+
+QString ImageText::validity(bool valid)
+{
+    return valid ? QStringLiteral("valid") : QStringLiteral("not valid");
+}
+
+QStringList ImageText::identityLines(const Identity &identity)
+{
+    return {
+        line(QStringLiteral("Model"),
+             DevImage::modelName(identity[0]) + QStringLiteral(" (") + hexWord(identity[0]) + u')'),
+        line(QStringLiteral("Software version"), version(identity[1])),
+        line(QStringLiteral("Processor serial"), processorSerial(identity)),
+        line(QStringLiteral("Processor id"), processorId(identity)),
+    };
+}
+
+QStringList ImageText::identifierLines(const quint8 *block)
+{
+    return {
+        line(QStringLiteral("Serial number"), QString::number(Identifiers::serial(block))),
+        line(QStringLiteral("Production date"), date(block)),
+        line(QStringLiteral("MAC address"), mac(block)),
+        line(QStringLiteral("Description"), Identifiers::description(block)),
+    };
+}
+
+QStringList ImageText::dumpLines(const TDev &dev)
+{
+    const quint16 fileCheck = qFromBigEndian<quint16>(dev.bytes + TDev::FileCheckOffset);
+    QStringList lines = {
+        line(QStringLiteral("File check word"), hexWord(fileCheck) + u' ' + validity(DevImage::hasValidFileCheck(dev))),
+        line(QStringLiteral("Device check word"),
+             hexWord(storedDeviceCheck(dev)) + u' ' + validity(storedDeviceCheck(dev) == deviceCheck(dev))),
+    };
+    lines << identityLines(identityOf(dev)) << identifierLines(dev.identifiers());
+    for (const ConfigBlocks::Block &block : ConfigBlocks::all()) {
+        lines << QStringLiteral("%1 (offset %2, %3 words):").arg(block.name).arg(block.offset).arg(block.size / 2);
+        QStringList words;
+        for (int offset = block.offset; offset < block.offset + block.size; offset += 2) {
+            words << hexWord(dev.word(offset));
+            if (words.size() == WordsPerLine || offset + 2 == block.offset + block.size) {
+                lines << QStringLiteral("  ") + words.join(u' ');
+                words.clear();
+            }
+        }
+    }
+    return lines;
+}
+
+QJsonObject ImageText::dumpJson(const TDev &dev)
+{
+    const quint16 fileCheck = qFromBigEndian<quint16>(dev.bytes + TDev::FileCheckOffset);
+    const Identity identity = identityOf(dev);
+    const quint8 *block = dev.identifiers();
+
+    QJsonArray blocks;
+    for (const ConfigBlocks::Block &each : ConfigBlocks::all()) {
+        QJsonArray words;
+        for (int offset = each.offset; offset < each.offset + each.size; offset += 2)
+            words.append(dev.word(offset));
+        blocks.append(QJsonObject{{"name", each.name}, {"offset", each.offset}, {"words", words}});
+    }
+    return QJsonObject{
+        {"fileCheck", QJsonObject{{"value", fileCheck}, {"valid", DevImage::hasValidFileCheck(dev)}}},
+        {"deviceCheck",
+         QJsonObject{{"value", storedDeviceCheck(dev)}, {"valid", storedDeviceCheck(dev) == deviceCheck(dev)}}},
+        {"identity", QJsonObject{{"model", DevImage::modelName(identity[0])},
+                                 {"modelWord", identity[0]},
+                                 {"version", version(identity[1])},
+                                 {"versionWord", identity[1]},
+                                 {"processorSerial", processorSerial(identity)},
+                                 {"processorId", processorId(identity)}}},
+        {"identifiers", QJsonObject{{"serialNumber", Identifiers::serial(block)},
+                                    {"productionDate", date(block)},
+                                    {"mac", mac(block)},
+                                    {"description", Identifiers::description(block)}}},
+        {"blocks", blocks},
+    };
+}

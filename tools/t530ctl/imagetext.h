@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+#include <array>
+
+struct TDev;
+
+// What the program shows of a configuration image and of a controller's identity: as aligned text
+// lines, and as JSON for scripts.
+class ImageText
+{
+public:
+    using Identity = std::array<quint16, 7>;
+
+    static Identity identityOf(const TDev &dev);
+    static QStringList identityLines(const Identity &identity);
+    static QStringList identifierLines(const quint8 *block);
+    // Check words, identity, identifiers and the words of every configuration block.
+    static QStringList dumpLines(const TDev &dev);
+    static QJsonObject dumpJson(const TDev &dev);
+
+private:
+    static constexpr int WordsPerLine = 8;
+
+    static QString line(const QString &label, const QString &value);
+    static QString hexWord(quint16 value);
+    static QString version(quint16 word);
+    static QString processorSerial(const Identity &identity);
+    static QString processorId(const Identity &identity);
+    static QString mac(const quint8 *block);
+    static QString date(const quint8 *block);
+    static quint16 storedDeviceCheck(const TDev &dev);
+    // The CRC the controller keeps with the configuration: over its words high byte first.
+    static quint16 deviceCheck(const TDev &dev);
+    static QString validity(bool valid);
+};
