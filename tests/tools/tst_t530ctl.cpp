@@ -1,0 +1,485 @@
+// Runs the t530ctl program itself against the virtual controller, with a state file in a
+// temporary folder, as a technician or a script would.
+#include "devimage.h"
+#include "identifiers.h"
+#include "mcdfile.h"
+#include "servicecodes.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+constexpr int StateTagSize = 8;
+constexpr int SerialFlashSize = 0x80000;
+
+struct Run
+{
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+QByteArray fileOf(TDev dev)
+{
+    DevImage::stampFileCheck(dev);
+    return QByteArray(reinterpret_cast<const char *>(dev.bytes), TDev::Size);
+}
+
+TDev image(quint16 model)
+{
+    TDev dev = DevImage::create(model, QDate(2025, 6, 1));
+    for (int offset = TDev::ConfigOffset; offset < TDev::IdentifiersOffset; offset += 2)
+        dev.setWord(offset, quint16(offset * 7));
+    return dev;
+}
+
+TDev withVersion(TDev dev, quint16 version)
+{
+    dev.setWord(TDev::IdentityOffset + 2, version);
+    return dev;
+}
+
+QByteArray damaged(QByteArray bytes)
+{
+    bytes[500] = char(bytes[500] ^ 0x01);
+    return bytes;
+}
+
+QByteArray randomBytes(int size)
+{
+    QByteArray bytes(size, '\0');
+    for (char &byte : bytes)
+        byte = char(QRandomGenerator::global()->bounded(256));
+    return bytes;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+} // namespace
+
+class TestT530ctl : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> dir;
+
+    QString path(const QString &name) const { return dir->filePath(name); }
+    QString state() const { return path("bench.state"); }
+    QString virtualState() const { return "--virtual=" + state(); }
+
+    Run ctl(const QStringList &arguments, const QProcessEnvironment &extra = {})
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove("T530_DEVICE");
+        environment.remove("T530_SERVICE_CODE");
+        // A settings store of the test's own: no service code stored by anyone else applies.
+        environment.insert("XDG_CONFIG_HOME", path("config"));
+        environment.insert(extra);
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.setWorkingDirectory(dir->path());
+        process.start(T530CTL_PATH, arguments);
+        Run run;
+        if (!process.waitForFinished(60000)) {
+            process.kill();
+            process.waitForFinished();
+            return run;
+        }
+        run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        run.out = QString::fromUtf8(process.readAllStandardOutput());
+        run.err = QString::fromUtf8(process.readAllStandardError());
+        return run;
+    }
+
+    // The serial flash as the virtual controller kept it in its state file.
+    QByteArray stateFlash(int address, int count) const { return readAll(state()).mid(StateTagSize + address, count); }
+
+    QByteArray stateMcuFlash(int count) const { return readAll(state()).mid(StateTagSize + SerialFlashSize, count); }
+
+    static QStringList expanded(const QStringList &arguments, const QString &file, const QString &stateOption)
+    {
+        QStringList result;
+        for (const QString &argument : arguments)
+            result << QString(argument).replace("%file", file).replace("%state", stateOption);
+        return result;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir->isValid());
+    }
+
+    void helpDescribesEveryCommand()
+    {
+        const Run run = ctl({"--help"});
+        QCOMPARE(run.status, 0);
+        for (const char *command :
+             {"info", "read -o FILE.mcd", "write FILE.mcd", "dump FILE.mcd [--json]", "load-dsp FILE.rom",
+              "load-mcu FILE.bin", "boot-dsp FILE.rom", "load-id FILE.mcd", "stats [--channel N | --radio N]"})
+            QVERIFY2(run.out.contains(command), command);
+        QVERIFY(run.out.contains("--service-code"));
+        QVERIFY(run.out.contains("Exit status"));
+
+        const Run command = ctl({"load-id", "--help"});
+        QCOMPARE(command.status, 0);
+        QVERIFY(command.out.contains("Usage: t530ctl [options] load-id FILE.mcd"));
+        QVERIFY(command.out.contains("service level 3 or 10"));
+    }
+
+    void usageError_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no command") << QStringList{"--virtual"} << "no command given";
+        QTest::newRow("unknown command") << QStringList{"--virtual", "erase"} << "unknown command \"erase\"";
+        QTest::newRow("unknown option") << QStringList{"--virtual", "info", "--fast"} << "Unknown option 'fast'";
+        QTest::newRow("read without -o") << QStringList{"--virtual", "read"} << "read needs -o FILE.mcd";
+        QTest::newRow("write without file") << QStringList{"--virtual", "write"} << "write needs exactly one FILE.mcd";
+        QTest::newRow("channel out of range")
+            << QStringList{"--virtual", "stats", "--channel", "9"} << "--channel must be 1 to 8";
+        QTest::newRow("channel and radio")
+            << QStringList{"--virtual", "stats", "--channel", "1", "--radio", "1"} << "not both";
+        QTest::newRow("zero count") << QStringList{"--virtual", "stats", "--count", "0"} << "--count must be";
+        QTest::newRow("bad model") << QStringList{"--virtual-model=XT", "info"} << "--virtual-model must be LT or NT";
+    }
+    void usageError()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, message);
+        const Run run = ctl(arguments);
+        QCOMPARE(run.status, 2);
+        QVERIFY2(run.err.contains(message), qPrintable(run.err));
+    }
+
+    void infoShowsIdentityAndIdentifiers()
+    {
+        const Run run = ctl({"--virtual", "--virtual-model=NT", "info"});
+        QCOMPARE(run.status, 0);
+        QVERIFY(run.out.contains(
+            QRegularExpression("^Model: +T-530NT \\(0x0401\\)$", QRegularExpression::MultilineOption)));
+        QVERIFY(
+            run.out.contains(QRegularExpression("^Software version: +1\\.4$", QRegularExpression::MultilineOption)));
+        QVERIFY(run.out.contains(
+            QRegularExpression("^Processor serial: +0x[0-9A-F]+$", QRegularExpression::MultilineOption)));
+        QVERIFY(
+            run.out.contains(QRegularExpression("^Processor id: +0x[0-9A-F]+$", QRegularExpression::MultilineOption)));
+        QVERIFY(run.out.contains(QRegularExpression("^Serial number: +\\d+$", QRegularExpression::MultilineOption)));
+        QVERIFY(run.out.contains(
+            QRegularExpression("^Production date: +\\d{4}-\\d\\d-\\d\\d$", QRegularExpression::MultilineOption)));
+        QVERIFY(run.out.contains(QRegularExpression("^MAC address: +02:A7:3C:D1:[0-9A-F]{2}:[0-9A-F]{2}$",
+                                                    QRegularExpression::MultilineOption)));
+        QVERIFY(run.out.contains("Description:"));
+        // Log lines as the log pane shows them.
+        QVERIFY(
+            run.err.contains(QRegularExpression("^\\d\\d:\\d\\d:\\d\\d-> Контроллер KORA T-530A подключен к шине USB$",
+                                                QRegularExpression::MultilineOption)));
+    }
+
+    void readDumpWriteReadGivesTheSameBytes()
+    {
+        const Run read = ctl({virtualState(), "read", "-o", "a.mcd"});
+        QCOMPARE(read.status, 0);
+        QVERIFY(read.err.contains("read: 100% (1022/1022 bytes)"));
+        QVERIFY(read.err.contains("Конфигурация контроллера T-530LT(1024 байт) записана в файл: a.mcd"));
+        TDev first;
+        QCOMPARE(McdFile::read(path("a.mcd"), first), McdFile::Result::Ok);
+
+        const Run dump = ctl({"dump", "a.mcd"});
+        QCOMPARE(dump.status, 0);
+        QVERIFY(dump.out.contains(
+            QRegularExpression("^File check word: +0x[0-9A-F]{4} valid$", QRegularExpression::MultilineOption)));
+        QVERIFY(dump.out.contains(
+            QRegularExpression("^Device check word: +0x[0-9A-F]{4} valid$", QRegularExpression::MultilineOption)));
+
+        const Run write = ctl({virtualState(), "write", "a.mcd"});
+        QCOMPARE(write.status, 0);
+        QVERIFY(write.err.contains("write: 100% (796/796 bytes)"));
+        QVERIFY(write.err.contains("verify: 100% (796/796 bytes)"));
+        QVERIFY(write.err.indexOf("write: 100%") < write.err.indexOf("verify: 0%"));
+        QVERIFY(write.err.contains("Проверка данных выполнена. Ошибочных 0 байтов"));
+
+        QCOMPARE(ctl({virtualState(), "read", "-o", "b.mcd"}).status, 0);
+        QCOMPARE(readAll(path("b.mcd")), readAll(path("a.mcd")));
+    }
+
+    void writtenConfigurationSurvivesARestart()
+    {
+        TDev dev = image(TDev::ModelLT);
+        dev.setWord(270, 0xBEEF);
+        QVERIFY(writeAll(path("changed.mcd"), fileOf(dev)));
+        QCOMPARE(ctl({virtualState(), "write", "changed.mcd"}).status, 0);
+
+        QCOMPARE(ctl({virtualState(), "read", "-o", "back.mcd"}).status, 0);
+        TDev back;
+        QCOMPARE(McdFile::read(path("back.mcd"), back), McdFile::Result::Ok);
+        QCOMPARE(QByteArray(reinterpret_cast<const char *>(back.bytes) + TDev::ConfigOffset, TDev::ConfigSize),
+                 QByteArray(reinterpret_cast<const char *>(dev.bytes) + TDev::ConfigOffset, TDev::ConfigSize));
+        const Run dump = ctl({"dump", "back.mcd"});
+        QVERIFY(dump.out.contains("IP channel 1 (offset 270, 27 words):\n  0xBEEF "));
+    }
+
+    void dumpJsonHasEveryBlockWord()
+    {
+        const TDev dev = image(TDev::ModelNT);
+        QVERIFY(writeAll(path("nt.mcd"), fileOf(dev)));
+        const Run run = ctl({"dump", "nt.mcd", "--json"});
+        QCOMPARE(run.status, 0);
+        QJsonParseError error;
+        const QJsonObject json = QJsonDocument::fromJson(run.out.toUtf8(), &error).object();
+        QCOMPARE(error.error, QJsonParseError::NoError);
+
+        QCOMPARE(json["fileCheck"]["valid"].toBool(), true);
+        // A created image carries no device check word.
+        QCOMPARE(json["deviceCheck"]["valid"].toBool(), false);
+        QCOMPARE(json["identity"]["model"].toString(), "T-530NT");
+        QCOMPARE(json["identity"]["version"].toString(), "1.4");
+        QCOMPARE(json["identifiers"]["productionDate"].toString(), "2025-06-01");
+        QCOMPARE(json["identifiers"]["mac"].toString(), "02:A7:3C:D1:00:00");
+
+        // The blocks follow each other from byte 4 to byte 797 and carry the image's words.
+        const QJsonArray blocks = json["blocks"].toArray();
+        QCOMPARE(blocks.size(), 35);
+        QCOMPARE(blocks.first()["name"].toString(), "radio interface 1");
+        QCOMPARE(blocks.last()["name"].toString(), "Ethernet PHY");
+        int next = TDev::ConfigOffset;
+        for (const QJsonValue &block : blocks) {
+            QCOMPARE(block["offset"].toInt(), next);
+            for (const QJsonValue &word : block["words"].toArray()) {
+                QCOMPARE(word.toInt(), int(dev.word(next)));
+                next += 2;
+            }
+        }
+        QCOMPARE(next, TDev::IdentifiersOffset);
+        QVERIFY(ctl({"dump", "nt.mcd"}).out.contains("decoder of IP channel 8 (offset 264, 3 words):"));
+    }
+
+    void loadDspProgramsTheSerialFlash_data()
+    {
+        QTest::addColumn<QStringList>("codeArguments");
+        QTest::addColumn<QString>("codeVariable");
+        QTest::newRow("level 2") << QStringList{"--service-code=Prog_Opening"} << QString();
+        QTest::newRow("level 10") << QStringList{"--service-code", "Root_Opening"} << QString();
+        QTest::newRow("code from the environment") << QStringList() << "Prog_Opening";
+    }
+    void loadDspProgramsTheSerialFlash()
+    {
+        QFETCH(QStringList, codeArguments);
+        QFETCH(QString, codeVariable);
+        const QByteArray firmware = randomBytes(1000);
+        QVERIFY(writeAll(path("dsp.rom"), firmware));
+        QProcessEnvironment environment;
+        if (!codeVariable.isEmpty())
+            environment.insert("T530_SERVICE_CODE", codeVariable);
+
+        const Run run = ctl(QStringList{virtualState()} << codeArguments << "load-dsp"
+                                                        << "dsp.rom",
+                            environment);
+        QCOMPARE(run.status, 0);
+        QVERIFY(run.err.contains("write: 0% (0/1000 bytes)"));
+        QVERIFY(run.err.contains("write: 100% (1000/1000 bytes)"));
+        QVERIFY(run.err.contains("verify: 100% (1000/1000 bytes)"));
+        QVERIFY(run.err.contains("t530ctl: DSP firmware loaded and verified"));
+        QCOMPARE(stateFlash(0, firmware.size()), firmware);
+    }
+
+    void loadMcuProgramsTheMcuFlash()
+    {
+        const QByteArray firmware = randomBytes(3000);
+        QVERIFY(writeAll(path("mcu.bin"), firmware));
+        const Run run = ctl({virtualState(), "--service-code=Prog_Opening", "load-mcu", "mcu.bin"});
+        QCOMPARE(run.status, 0);
+        QVERIFY(run.err.contains("write: 100% (3000/3000 bytes)"));
+        QVERIFY(run.err.contains("verify: 100% (3000/3000 bytes)"));
+        QCOMPARE(stateMcuFlash(firmware.size()), firmware);
+    }
+
+    void bootDspStreamsToAControllerInBootMode()
+    {
+        QVERIFY(writeAll(path("dsp.rom"), randomBytes(700)));
+        const Run run = ctl({"--virtual-boot", "--service-code=Prog_Opening", "boot-dsp", "dsp.rom"});
+        QCOMPARE(run.status, 0);
+        QVERIFY(run.err.contains("Процесс загрузки ПО (boot_mode) завершен. Передано 700 байт"));
+        QVERIFY(run.err.contains("write: 100% (700/700 bytes)"));
+        QVERIFY(!run.err.contains("verify"));
+
+        // In boot mode the controller is not announced: nothing but the boot stream reaches it.
+        const Run info = ctl({"--virtual-boot", "info"});
+        QCOMPARE(info.status, 3);
+        QVERIFY(info.err.contains("t530ctl: no controller found"));
+    }
+
+    void loadIdWritesTheIdentifiersBlock()
+    {
+        TDev dev = image(TDev::ModelLT);
+        Identifiers::setSerial(dev.identifiers(), 777);
+        Identifiers::setMac(dev.identifiers(), Identifiers::derivedMac(777, TDev::ModelLT));
+        QVERIFY(writeAll(path("id.mcd"), fileOf(dev)));
+
+        const Run run = ctl({virtualState(), "--service-code=Plate_Opening", "load-id", "id.mcd"});
+        QCOMPARE(run.status, 0);
+        QVERIFY(run.err.contains("verify: 100% (212/212 bytes)"));
+        QCOMPARE(stateFlash(0x60000, TDev::IdentifiersSize),
+                 QByteArray(reinterpret_cast<const char *>(dev.identifiers()), TDev::IdentifiersSize));
+        const Run info = ctl({virtualState(), "info"});
+        QVERIFY(info.out.contains(QRegularExpression("^Serial number: +777$", QRegularExpression::MultilineOption)));
+    }
+
+    void otherVersionIsWrittenFromLevel2()
+    {
+        QVERIFY(writeAll(path("v105.mcd"), fileOf(withVersion(image(TDev::ModelLT), 0x0105))));
+        const Run run = ctl({virtualState(), "--service-code=Prog_Opening", "write", "v105.mcd"});
+        QCOMPARE(run.status, 0);
+    }
+
+    void storedServiceCodeReplacesTheBuiltInOne()
+    {
+        QSettings settings(path("config/") + ServiceCodes::Organization + "/" + ServiceCodes::Application + ".conf",
+                           QSettings::IniFormat);
+        QVERIFY(ServiceCodes::setCode(2, "Bench-2", settings));
+        QVERIFY(writeAll(path("dsp.rom"), randomBytes(300)));
+
+        const Run old = ctl({"--virtual", "--service-code=Prog_Opening", "load-dsp", "dsp.rom"});
+        QCOMPARE(old.status, 2);
+        QVERIFY(old.err.contains("the service code was not accepted"));
+        QCOMPARE(ctl({"--virtual", "--service-code=Bench-2", "load-dsp", "dsp.rom"}).status, 0);
+    }
+
+    void refusalLeavesTheControllerAsItWas_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("message");
+
+        const QByteArray lt = fileOf(image(TDev::ModelLT));
+        const QByteArray firmware(600, '\x5A');
+        QTest::newRow("image of the other model")
+            << QStringList{"%state", "write", "%file"} << fileOf(image(TDev::ModelNT)) << 1
+            << "Ошибка, неправильный тип контроллера";
+        QTest::newRow("other model at level 10")
+            << QStringList{"%state", "--service-code=Root_Opening", "write", "%file"} << fileOf(image(TDev::ModelNT))
+            << 1 << "Ошибка, неправильный тип контроллера";
+        QTest::newRow("other version written at level 1")
+            << QStringList{"%state", "write", "%file"} << fileOf(withVersion(image(TDev::ModelLT), 0x0105)) << 1
+            << "Ошибка, версии ПО контроллера";
+        QTest::newRow("controller of another version read")
+            << QStringList{"%state", "--virtual-version=0x0105", "read", "-o", "%file"} << QByteArray() << 1
+            << "Ошибка, версия ПО контроллера не поддерживается";
+        QTest::newRow("damaged file") << QStringList{"%state", "write", "%file"} << damaged(lt) << 2 << "поврежден.";
+        QTest::newRow("damaged identifiers file")
+            << QStringList{"%state", "--service-code=Plate_Opening", "load-id", "%file"} << damaged(lt) << 2
+            << "поврежден.";
+        QTest::newRow("1023 bytes") << QStringList{"%state", "write", "%file"} << lt.left(1023) << 2
+                                    << "не соответсвует типу контроллера.";
+        QTest::newRow("1025 bytes") << QStringList{"%state", "write", "%file"} << lt + '\0' << 2
+                                    << "не соответсвует типу контроллера.";
+        QTest::newRow("unknown model") << QStringList{"%state", "write", "%file"} << fileOf(image(0x0402)) << 2
+                                       << "Модель контроллера не определена";
+        QTest::newRow("missing file") << QStringList{"%state", "write", "absent.mcd"} << QByteArray() << 2
+                                      << "Файл absent.mcd не удалось открыть.";
+        QTest::newRow("empty firmware") << QStringList{"%state", "--service-code=Prog_Opening", "load-dsp", "%file"}
+                                        << QByteArray("") << 2 << "is empty";
+        QTest::newRow("DSP load at level 1")
+            << QStringList{"%state", "load-dsp", "%file"} << firmware << 2 << "load-dsp needs service level 2 or 10";
+        QTest::newRow("MCU load with a wrong code")
+            << QStringList{"%state", "--service-code=prog_opening", "load-mcu", "%file"} << firmware << 2
+            << "the service code was not accepted";
+        QTest::newRow("boot load at level 3")
+            << QStringList{"%state", "--service-code=Plate_Opening", "boot-dsp", "%file"} << firmware << 2
+            << "boot-dsp needs service level 2 or 10";
+        QTest::newRow("identifiers at level 2")
+            << QStringList{"%state", "--service-code=Prog_Opening", "load-id", "%file"} << lt << 2
+            << "load-id needs service level 3 or 10";
+        QTest::newRow("firmware too big for the flash")
+            << QStringList{"%state", "--service-code=Prog_Opening", "load-dsp", "%file"}
+            << QByteArray(SerialFlashSize + 1, '\0') << 1 << "Ошибка, образ не помещается во флеш-память";
+    }
+    void refusalLeavesTheControllerAsItWas()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, file);
+        QFETCH(int, status);
+        QFETCH(QString, message);
+
+        QCOMPARE(ctl({virtualState(), "info"}).status, 0);
+        const QByteArray before = readAll(state());
+        QVERIFY(!before.isEmpty());
+        const QString name = path("input");
+        if (!file.isNull())
+            QVERIFY(writeAll(name, file));
+
+        const Run run = ctl(expanded(arguments, name, virtualState()));
+        QCOMPARE(run.status, status);
+        QVERIFY2(run.err.contains(message), qPrintable(run.err));
+        // One closing line says which failure it was.
+        QVERIFY(run.err.trimmed().section('\n', -1).startsWith("t530ctl: "));
+        QCOMPARE(readAll(state()), before);
+        if (file.isNull())
+            QVERIFY(!QFile::exists(name));
+    }
+
+    void noControllerOnUsb_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("info") << QStringList{"info"} << "t530ctl: no controller found";
+        QTest::newRow("write") << QStringList{"write", "lt.mcd"} << "t530ctl: no controller found";
+        QTest::newRow("boot-dsp") << QStringList{"--service-code=Prog_Opening", "boot-dsp", "lt.mcd"}
+                                  << "t530ctl: no controller in boot mode found";
+    }
+    void noControllerOnUsb()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, message);
+        QVERIFY(writeAll(path("lt.mcd"), fileOf(image(TDev::ModelLT))));
+        const Run run = ctl(arguments);
+        QCOMPARE(run.status, 3);
+        QVERIFY2(run.err.contains(message), qPrintable(run.err));
+    }
+
+    void statsPrintsTheCounters_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("general") << QStringList{"stats", "--count", "2", "--interval", "20"}
+                                 << QStringList{"sample 1 at", "sample 2 at",  "dsp.runTime: ",
+                                                "mcu.load: ",  "eth.link: up", "eth.speed: 100BASE-TX"};
+        QTest::newRow("IP channel") << QStringList{"stats", "--channel", "3"}
+                                    << QStringList{
+                                           "channel.connections: ", "channel.averageDelay: ", "decoder.lossPercent: "};
+        QTest::newRow("radio interface") << QStringList{"--virtual-model=NT", "stats", "--radio", "2"}
+                                         << QStringList{"radio.type: ", "radio.channels: 0x", "radio.words: 0x"};
+    }
+    void statsPrintsTheCounters()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QStringList, expected);
+        const Run run = ctl(QStringList{"--virtual"} << arguments);
+        QCOMPARE(run.status, 0);
+        for (const QString &text : expected)
+            QVERIFY2(run.out.contains(text), qPrintable(text));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestT530ctl)
+#include "tst_t530ctl.moc"
