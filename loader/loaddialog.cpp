@@ -1,0 +1,104 @@
+#include "loaddialog.h"
+
+#include "ui_read.h"
+
+namespace {
+QString cancelText()
+{
+    return LoadDialog::tr("Отменить");
+}
+} // namespace
+
+LoadDialog::LoadDialog(TThread *thread, const Texts &texts, QWidget *parent)
+    : QWidget(parent), thread(thread), texts(texts), ui(std::make_unique<Ui::ReadClass>())
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    ui->setupUi(this);
+    closeTimer = new QTimer(this);
+    // One result, one request to close.
+    closeTimer->setSingleShot(true);
+}
+
+LoadDialog::~LoadDialog() = default;
+
+QPushButton *LoadDialog::closeButton() const
+{
+    return ui->bClose;
+}
+
+LoadDialog::Texts LoadDialog::firmwareTexts()
+{
+    return {.first = tr("Запрос идентификатора устройства"),
+            .started = tr(", загрузка ПО."),
+            .checking = tr(", проверка ПО."),
+            .finished = tr(", ПО загружено."),
+            .failed = tr("Ошибка. Загрузка ПО прервана."),
+            .knowsBootFirmware = true};
+}
+
+void LoadDialog::prepare(int maximum)
+{
+    ui->progressBar->setMinimum(0);
+    ui->progressBar->setValue(0);
+    ui->bClose->setText(cancelText());
+    ui->label->setText(texts.first);
+    ui->progressBar->setMaximum(maximum);
+}
+
+QString LoadDialog::stepLabel(const QString &step) const
+{
+    return texts.namesModel ? tr("Контроллер ") + model + step : step;
+}
+
+void LoadDialog::quit()
+{
+    closeTimer->stop();
+    const bool ended = ui->bClose->text() != cancelText();
+    Q_EMIT reqClose(windowTitle(), ended && !failed);
+}
+
+void LoadDialog::start(quint16 type)
+{
+    if (failed)
+        return;
+    if (type == TDev::ModelLT)
+        model = QStringLiteral("T-530LT");
+    else if (type == TDev::ModelNT)
+        model = QStringLiteral("T-530NT");
+    else if (type == 0 && texts.knowsBootFirmware)
+        model = tr("в режиме boot");
+    else
+        model = QStringLiteral("xxxxxxx");
+    ui->label->setText(stepLabel(texts.started));
+}
+
+void LoadDialog::check()
+{
+    if (failed)
+        return;
+    ui->label->setText(stepLabel(texts.checking));
+}
+
+void LoadDialog::stop()
+{
+    if (failed)
+        return;
+    ui->label->setText(stepLabel(texts.finished));
+    ui->bClose->setText(tr("Закрыть"));
+    closeTimer->start(SuccessCloseMs);
+}
+
+void LoadDialog::error()
+{
+    ui->label->setText(texts.failed);
+    ui->bClose->setText(tr("Закрыть"));
+    failed = true;
+    closeTimer->start(ErrorCloseMs);
+}
+
+void LoadDialog::progress(quint32 num)
+{
+    if (failed)
+        return;
+    ui->progressBar->setValue(int(num));
+}

@@ -1,0 +1,236 @@
+#include "fakeclock.h"
+#include "loadboot.h"
+#include "loadbrd.h"
+#include "loaddev.h"
+#include "loaddsp.h"
+#include "tthread.h"
+#include "virtualcontroller.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QtTest>
+#include <cstring>
+#include <memory>
+
+// The loader windows against a worker serving a virtual controller on
+// simulated time: the record's signals now come from the worker thread.
+
+namespace {
+const QString Title = "Задачи - Загрузить";
+
+QByteArray pattern(int size, int seed)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i)
+        bytes[i] = char((i * 7 + seed) ^ (i >> 8));
+    return bytes;
+}
+} // namespace
+
+class TestLoadersDevice : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup();
+
+    void bootLoadStreamsTheImage();
+    void bootLoadRefusedWhileConnected();
+    void dspLoadWritesTheFlash();
+    void configurationLoadRoundTrips();
+    void identifiersLoadWritesTheBlock();
+    void loadFailsWhenTheControllerIsGone();
+
+private:
+    void start(const VirtualOptions &options = {});
+    void connectLink();
+    // Lets the worker serve its queue and delivers what it emitted.
+    void settle();
+    std::unique_ptr<TDev> readConfiguration();
+    // Shows the window as the main window would, with its title.
+    void open(QWidget *window);
+    QString label() const { return dialog->findChild<QLabel *>("label")->text(); }
+    QString button() const { return dialog->findChild<QPushButton *>("bClose")->text(); }
+    const QProgressBar *bar() const { return dialog->findChild<QProgressBar *>("progressBar"); }
+    // The close timer's interval once it runs, after which it is let go off at once.
+    int closeAfter() const;
+
+    std::unique_ptr<FakeClock> clock;
+    std::unique_ptr<VirtualController> device;
+    std::unique_ptr<TThread> thread;
+    QPointer<QWidget> dialog;
+    std::unique_ptr<QSignalSpy> closing;
+};
+
+void TestLoadersDevice::cleanup()
+{
+    closing.reset();
+    delete dialog;
+    thread.reset();
+    device.reset();
+    clock.reset();
+}
+
+void TestLoadersDevice::start(const VirtualOptions &options)
+{
+    clock = std::make_unique<FakeClock>();
+    device = std::make_unique<VirtualController>(*clock, options);
+    thread = std::make_unique<TThread>(device.get(), clock.get());
+}
+
+void TestLoadersDevice::connectLink()
+{
+    QSignalSpy conn(thread.get(), &TThread::conn);
+    thread->checkDev();
+    settle();
+    QCOMPARE(conn.size(), 1);
+    QCOMPARE(conn.at(0).at(0).toBool(), true);
+}
+
+void TestLoadersDevice::settle()
+{
+    QCoreApplication::processEvents();
+    thread->wait();
+    QCoreApplication::processEvents();
+}
+
+std::unique_ptr<TDev> TestLoadersDevice::readConfiguration()
+{
+    std::unique_ptr<TDev> dev;
+    QMetaObject::Connection link =
+        connect(thread.get(), &TThread::readStp, this, [&dev](TDev *read) { dev.reset(read); });
+    thread->readDev();
+    settle();
+    disconnect(link);
+    return dev;
+}
+
+void TestLoadersDevice::open(QWidget *window)
+{
+    dialog = window;
+    dialog->setWindowTitle(Title);
+    closing = std::make_unique<QSignalSpy>(dialog.data(), SIGNAL(reqClose(QString, bool)));
+}
+
+int TestLoadersDevice::closeAfter() const
+{
+    auto *timer = dialog->findChild<QTimer *>(QString(), Qt::FindDirectChildrenOnly);
+    if (!timer || !timer->isActive())
+        return 0;
+    const int interval = timer->interval();
+    QMetaObject::invokeMethod(timer, "timeout");
+    return interval;
+}
+
+void TestLoadersDevice::bootLoadStreamsTheImage()
+{
+    VirtualOptions options;
+    options.bootMode = true;
+    start(options);
+    const QByteArray image = pattern(10000, 3);
+
+    open(new LoadBoot(thread.get(), image));
+    settle();
+    QCOMPARE(label(), QString("Boot загрузка DSP завершена"));
+    QCOMPARE(button(), QString("Закрыть"));
+    QCOMPARE(bar()->maximum(), image.size());
+    QCOMPARE(bar()->value(), image.size());
+    QCOMPARE(device->bootChunks().join(), image);
+
+    QCOMPARE(closeAfter(), 1000);
+    QCOMPARE(closing->size(), 1);
+    QCOMPARE(closing->at(0).at(0).toString(), Title);
+    QCOMPARE(closing->at(0).at(1).toBool(), true);
+}
+
+void TestLoadersDevice::bootLoadRefusedWhileConnected()
+{
+    start();
+    connectLink();
+
+    open(new LoadBoot(thread.get(), pattern(4000, 1)));
+    settle();
+    QCOMPARE(label(), QString("Ошибка. Boot загрузка прекращена."));
+    QCOMPARE(bar()->value(), 0);
+    QVERIFY(device->bootChunks().isEmpty());
+    QCOMPARE(closeAfter(), 5000);
+    QCOMPARE(closing->size(), 1);
+    QCOMPARE(closing->at(0).at(1).toBool(), false);
+}
+
+void TestLoadersDevice::dspLoadWritesTheFlash()
+{
+    start();
+    connectLink();
+    const QByteArray image = pattern(3000, 5);
+
+    open(new LoadDsp(thread.get(), image));
+    settle();
+    QCOMPARE(label(), QString("Контроллер T-530LT, ПО загружено."));
+    // The bar ends where the read-back ended.
+    QCOMPARE(bar()->value(), image.size());
+    QCOMPARE(device->flash(0, image.size()), image);
+    QCOMPARE(closeAfter(), 1000);
+    QCOMPARE(closing->at(0).at(1).toBool(), true);
+}
+
+void TestLoadersDevice::configurationLoadRoundTrips()
+{
+    VirtualOptions options;
+    options.model = TDev::ModelNT;
+    start(options);
+    connectLink();
+    std::unique_ptr<TDev> image = readConfiguration();
+    QVERIFY(image);
+    const int changed = TDev::ConfigOffset + 100;
+    image->setWord(changed, quint16(image->word(changed) ^ 0x5AA5));
+
+    open(new LoadDev(thread.get(), image.get()));
+    settle();
+    QCOMPARE(label(), QString("Контроллер T-530NT, конфигурация загружена."));
+    QCOMPARE(bar()->value(), TDev::RecordSize);
+    QCOMPARE(closeAfter(), 1000);
+    QCOMPARE(closing->at(0).at(1).toBool(), true);
+
+    std::unique_ptr<TDev> back = readConfiguration();
+    QVERIFY(back);
+    QCOMPARE(QByteArray(reinterpret_cast<const char *>(back->bytes + TDev::ConfigOffset), TDev::ConfigSize),
+             QByteArray(reinterpret_cast<const char *>(image->bytes + TDev::ConfigOffset), TDev::ConfigSize));
+}
+
+void TestLoadersDevice::identifiersLoadWritesTheBlock()
+{
+    start();
+    connectLink();
+    TDev image{};
+    const QByteArray block = pattern(TDev::IdentifiersSize, 9);
+    std::memcpy(image.identifiers(), block.constData(), TDev::IdentifiersSize);
+
+    open(new LoadBrd(thread.get(), image.identifiers(), TDev::IdentifiersSize));
+    settle();
+    QCOMPARE(label(), QString("Контроллер T-530LT, идентификаторы загружены."));
+    QCOMPARE(bar()->value(), TDev::IdentifiersSize);
+    QCOMPARE(device->flash(0x60000, TDev::IdentifiersSize), block);
+    QCOMPARE(closeAfter(), 1000);
+}
+
+void TestLoadersDevice::loadFailsWhenTheControllerIsGone()
+{
+    start();
+    connectLink();
+    device->unplug();
+
+    open(new LoadDsp(thread.get(), pattern(2000, 2)));
+    settle();
+    QCOMPARE(label(), QString("Ошибка. Загрузка ПО прервана."));
+    QCOMPARE(closeAfter(), 5000);
+    QCOMPARE(closing->size(), 1);
+    QCOMPARE(closing->at(0).at(1).toBool(), false);
+}
+
+QTEST_MAIN(TestLoadersDevice)
+#include "tst_loaders_device.moc"
