@@ -3,6 +3,7 @@
 #include "loadbrd.h"
 #include "loaddev.h"
 #include "loaddsp.h"
+#include "loadmcu.h"
 #include "tthread.h"
 #include "virtualcontroller.h"
 
@@ -41,6 +42,7 @@ private Q_SLOTS:
     void bootLoadStreamsTheImage();
     void bootLoadRefusedWhileConnected();
     void dspLoadWritesTheFlash();
+    void mcuLoadWritesItsFlash();
     void configurationLoadRoundTrips();
     void identifiersLoadWritesTheBlock();
     void loadFailsWhenTheControllerIsGone();
@@ -174,6 +176,21 @@ void TestLoadersDevice::dspLoadWritesTheFlash()
     // The bar ends where the read-back ended.
     QCOMPARE(bar()->value(), image.size());
     QCOMPARE(device->flash(0, image.size()), image);
+    QCOMPARE(closeAfter(), 1000);
+    QCOMPARE(closing->at(0).at(1).toBool(), true);
+}
+
+void TestLoadersDevice::mcuLoadWritesItsFlash()
+{
+    start();
+    connectLink();
+    const QByteArray image = pattern(2000, 11);
+
+    open(new LoadMcu(thread.get(), image));
+    settle();
+    QCOMPARE(label(), QString("Контроллер T-530LT, ПО загружено."));
+    QCOMPARE(bar()->value(), image.size());
+    QCOMPARE(device->mcuFlash().left(image.size()), image);
     QCOMPARE(closeAfter(), 1000);
     QCOMPARE(closing->at(0).at(1).toBool(), true);
 }
