@@ -1,13 +1,17 @@
 #include "createdev.h"
 
-CreateDev::CreateDev(QWidget *parent) : QDialog(parent)
+#include "ui_createdev.h"
+
+CreateDev::CreateDev(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::CreateDevClass>())
 {
-    ui.setupUi(this);
+    ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowModality(Qt::ApplicationModal);
-    connect(ui.bClose, &QPushButton::clicked, this, &CreateDev::Quit);
-    connect(ui.bSet, &QPushButton::clicked, this, &CreateDev::Set);
+    connect(ui->bClose, &QPushButton::clicked, this, &CreateDev::Quit);
+    connect(ui->bSet, &QPushButton::clicked, this, &CreateDev::Set);
 }
+
+CreateDev::~CreateDev() = default;
 
 void CreateDev::Quit()
 {
@@ -16,5 +20,5 @@ void CreateDev::Quit()
 
 void CreateDev::Set()
 {
-    done(ui.boxModel->currentIndex() + 1);
+    done(ui->boxModel->currentIndex() + 1);
 }

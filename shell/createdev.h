@@ -1,8 +1,11 @@
 #pragma once
 
-#include "ui_createdev.h"
-
 #include <QDialog>
+#include <memory>
+
+namespace Ui {
+class CreateDevClass;
+}
 
 // Asks for the model of a new configuration. The result of exec() is 0 when cancelled,
 // 1 for T-530LT and 2 for T-530NT.
@@ -12,11 +15,12 @@ class CreateDev : public QDialog
 
 public:
     explicit CreateDev(QWidget *parent = nullptr);
+    ~CreateDev() override;
 
 public Q_SLOTS:
     void Quit();
     void Set();
 
 private:
-    Ui::CreateDevClass ui;
+    std::unique_ptr<Ui::CreateDevClass> ui;
 };

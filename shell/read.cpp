@@ -1,6 +1,7 @@
 #include "read.h"
 
 #include "tthread.h"
+#include "ui_read.h"
 
 #include <QCloseEvent>
 #include <cstring>
@@ -13,32 +14,29 @@ QString cancelText()
 } // namespace
 
 Read::Read(TThread *thread, TDev *dest, quint8, QWidget *parent)
-    : QWidget(parent), thread(thread), dest(dest), closeTimer(new QTimer(this))
+    : QWidget(parent), ui(std::make_unique<Ui::ReadClass>()), thread(thread), dest(dest), closeTimer(new QTimer(this))
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    ui.setupUi(this);
+    ui->setupUi(this);
     closeTimer->setObjectName("closeTimer");
     // One outcome, one request to close.
     closeTimer->setSingleShot(true);
 
-    connect(ui.bClose, &QPushButton::clicked, this, &Read::Quit);
+    connect(ui->bClose, &QPushButton::clicked, this, &Read::Quit);
     connect(closeTimer, &QTimer::timeout, this, &Read::Quit);
     connect(thread, &TThread::readStt, this, &Read::Start);
     connect(thread, &TThread::readStp, this, &Read::Stop);
     connect(thread, &TThread::readErr, this, &Read::Error);
     connect(thread, &TThread::readCnt, this, &Read::Progress);
 
-    ui.progressBar->setRange(0, 1022);
-    ui.progressBar->setValue(0);
-    ui.bClose->setText(cancelText());
-    ui.label->setText(tr("Запрос идентификатора устройства"));
+    ui->progressBar->setRange(0, 1022);
+    ui->progressBar->setValue(0);
+    ui->bClose->setText(cancelText());
+    ui->label->setText(tr("Запрос идентификатора устройства"));
     thread->readDev();
 }
 
-Read::~Read()
-{
-    detach();
-}
+Read::~Read() = default;
 
 void Read::detach()
 {
@@ -50,7 +48,7 @@ void Read::Quit()
 {
     closeTimer->stop();
     closeRequested = true;
-    const bool cancelled = ui.bClose->text() == cancelText();
+    const bool cancelled = ui->bClose->text() == cancelText();
     emit reqClose(windowTitle(), !cancelled && !finished);
 }
 
@@ -64,13 +62,13 @@ void Read::Start(quint16 type)
     } else if (type == TDev::ModelNT) {
         model = tr("Т-530NT");
     } else {
-        ui.label->setText(tr("Ошибка (") + QString::number(type) + tr("), чтение остановлено"));
-        ui.bClose->setText(tr("Закрыть"));
+        ui->label->setText(tr("Ошибка (") + QString::number(type) + tr("), чтение остановлено"));
+        ui->bClose->setText(tr("Закрыть"));
         finished = true;
         closeTimer->start(ErrorCloseMs);
         return;
     }
-    ui.label->setText(tr("Контроллер ") + model + tr(", чтение конфигурации."));
+    ui->label->setText(tr("Контроллер ") + model + tr(", чтение конфигурации."));
 }
 
 void Read::Progress(quint32 num)
@@ -78,7 +76,7 @@ void Read::Progress(quint32 num)
     if (finished) {
         return;
     }
-    ui.progressBar->setValue(int(num));
+    ui->progressBar->setValue(int(num));
 }
 
 void Read::Stop(TDev *dev)
@@ -91,21 +89,22 @@ void Read::Stop(TDev *dev)
     std::memcpy(dest->bytes, dev->bytes, TDev::Size);
     delete dev;
     closeTimer->start(SuccessCloseMs);
-    ui.label->setText(tr("Контроллер ") + model + tr(", конфигурации прочитана."));
-    ui.bClose->setText(tr("Закрыть"));
+    ui->label->setText(tr("Контроллер ") + model + tr(", конфигурации прочитана."));
+    ui->bClose->setText(tr("Закрыть"));
 }
 
 void Read::Error()
 {
-    ui.label->setText(tr("Ошибка. Чтение конфигурации прервано."));
-    ui.bClose->setText(tr("Закрыть"));
+    ui->label->setText(tr("Ошибка. Чтение конфигурации прервано."));
+    ui->bClose->setText(tr("Закрыть"));
     finished = true;
     closeTimer->start(ErrorCloseMs);
 }
 
 void Read::closeEvent(QCloseEvent *event)
 {
-    // From here on the shell may free the destination before this window is deleted.
+    // From here on the shell may free the destination before this window is deleted; the
+    // connections would end with the window, but that is later.
     detach();
     if (!closeRequested) {
         closeRequested = true;

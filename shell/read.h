@@ -1,10 +1,14 @@
 #pragma once
 
 #include "tdev.h"
-#include "ui_read.h"
 
 #include <QTimer>
 #include <QWidget>
+#include <memory>
+
+namespace Ui {
+class ReadClass;
+}
 
 class TThread;
 
@@ -39,7 +43,7 @@ protected:
 private:
     void detach();
 
-    Ui::ReadClass ui;
+    std::unique_ptr<Ui::ReadClass> ui;
     TThread *const thread;
     TDev *const dest;
     QString model;

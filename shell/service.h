@@ -1,8 +1,11 @@
 #pragma once
 
-#include "ui_service.h"
-
 #include <QDialog>
+#include <memory>
+
+namespace Ui {
+class ServiceClass;
+}
 
 // Asks for a service code. exec() returns the access level the code selects, or 0 when the
 // dialog was closed or the code matched none.
@@ -12,12 +15,13 @@ class Service : public QDialog
 
 public:
     explicit Service(QWidget *parent = nullptr);
+    ~Service() override;
 
 public Q_SLOTS:
     void Quit();
     void Set();
 
 private:
-    Ui::ServiceClass ui;
+    std::unique_ptr<Ui::ServiceClass> ui;
     int selected = 0;
 };

@@ -1,14 +1,28 @@
 #include "terminalwindow.h"
 
+#include "blockview.h"
 #include "cdevtree.h"
 #include "clogedit.h"
 #include "crc16usb.h"
+#include "createdev.h"
+#include "devimage.h"
+#include "loadboot.h"
+#include "loadbrd.h"
+#include "loaddev.h"
+#include "loaddsp.h"
+#include "loadmcu.h"
+#include "mcdfile.h"
+#include "read.h"
+#include "service.h"
 #include "tthread.h"
 #include "usbbackend.h"
 #include "wabout.h"
+#include "windowcode.h"
+#include "winfo.h"
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDate>
 #include <QDockWidget>
 #include <QFile>
 #include <QFileInfo>
@@ -31,19 +45,7 @@ const QString ReadWindow = QStringLiteral("Задачи - Прочитать");
 const QString WriteWindow = QStringLiteral("Задачи - Записать");
 const QString AboutWindow = QStringLiteral("О программе");
 const QString RecentFilesKey = QStringLiteral("recentFileList");
-
-quint8 codeType(quint32 code)
-{
-    return quint8(code >> 24);
-}
-quint8 codeId(quint32 code)
-{
-    return quint8(code >> 8);
-}
-quint8 codeIndex(quint32 code)
-{
-    return quint8(code);
-}
+constexpr int StatusMs = 2000;
 } // namespace
 
 TerminalWindow::TerminalWindow(UsbBackend *usb, Clock *clock, QWidget *parent)
@@ -293,6 +295,14 @@ void TerminalWindow::create()
     if (!confirmCloseDevice()) {
         return;
     }
+    const int model = activePrompts->exec(new CreateDev(this));
+    if (model == 0) {
+        return;
+    }
+    const quint16 word = model == 2 ? TDev::ModelNT : TDev::ModelLT;
+    image = std::make_unique<TDev>(DevImage::create(word, QDate::currentDate()));
+    buildTree(level);
+    emit mes(tr("Создана новая конфигурация контроллера ") + DevImage::modelName(word));
 }
 
 void TerminalWindow::open()
@@ -306,11 +316,14 @@ void TerminalWindow::open()
         return;
     }
     curFile = std::make_unique<QFile>(path);
+    readFile();
 }
 
 void TerminalWindow::save()
 {
-    if (!curFile) {
+    if (curFile) {
+        writeFile();
+    } else {
         saveAs();
     }
 }
@@ -323,6 +336,7 @@ void TerminalWindow::saveAs()
         return;
     }
     curFile = std::make_unique<QFile>(path);
+    writeFile();
 }
 
 void TerminalWindow::openRecentFile()
@@ -336,6 +350,47 @@ void TerminalWindow::openRecentFile()
         return;
     }
     curFile = std::make_unique<QFile>(path);
+    readFile();
+}
+
+void TerminalWindow::readFile()
+{
+    const QString name = curFile->fileName();
+    auto dev = std::make_unique<TDev>();
+    const McdFile::Result result = McdFile::read(name, *dev);
+    if (result != McdFile::Result::Ok && result != McdFile::Result::Corrupted) {
+        warn(McdFile::warningText(result, name));
+        return;
+    }
+    // A damaged file was still read whole: it goes into the recent list all the same.
+    setCurrentFile(name);
+    statusBar()->showMessage(tr("Файл открыт"), StatusMs);
+    if (result == McdFile::Result::Corrupted) {
+        warn(McdFile::warningText(result, name));
+        return;
+    }
+    image = std::move(dev);
+    emit mes(tr("Загружена конфигурация из файла: ") + name + " (" + QString::number(TDev::Size) + tr(" байт)"));
+    buildTree(level);
+}
+
+void TerminalWindow::writeFile()
+{
+    const QString name = curFile->fileName();
+    const McdFile::Result result = McdFile::write(name, *image);
+    if (result != McdFile::Result::Ok) {
+        warn(McdFile::warningText(result, name));
+        return;
+    }
+    setCurrentFile(name);
+    statusBar()->showMessage(tr("Файл сохранен"), StatusMs);
+    emit mes(tr("Конфигурация контроллера ") + DevImage::modelName(image->modelWord()) + "(" +
+             QString::number(TDev::Size) + tr(" байт)") + tr(" записана в файл: ") + name);
+}
+
+void TerminalWindow::warn(const QString &text)
+{
+    activePrompts->warning(this, windowTitle(), text);
 }
 
 void TerminalWindow::shut()
@@ -369,9 +424,19 @@ void TerminalWindow::user()
         return;
     }
     switchLevel(1);
+    // The worker drops the service privileges too (verbose log, no version check).
+    tthread->setLevel(1);
 }
 
-void TerminalWindow::service() {}
+void TerminalWindow::service()
+{
+    const int chosen = activePrompts->exec(new Service(this));
+    if (chosen == 0 || chosen == level) {
+        return;
+    }
+    switchLevel(quint8(chosen));
+    tthread->setLevel(level);
+}
 
 void TerminalWindow::about()
 {
@@ -383,8 +448,7 @@ void TerminalWindow::openItem(QTreeWidgetItem *item, int column)
     if (column != 0) {
         return;
     }
-    QTreeWidgetItem *parent = item->parent();
-    openWin(parent ? parent->text(0) + " - " + item->text(0) : item->text(0));
+    openWin(CDevTree::windowName(item));
 }
 
 void TerminalWindow::openWin(QString name)
@@ -411,9 +475,9 @@ void TerminalWindow::openWin(QString name)
 
 QWidget *TerminalWindow::createWindow(quint32 code)
 {
-    const quint8 id = codeId(code);
-    const quint8 index = codeIndex(code);
-    switch (codeType(code)) {
+    const quint8 id = WindowCode::id(code);
+    const quint8 index = WindowCode::index(code);
+    switch (WindowCode::type(code)) {
     case 0:
         return openWinTsk(id);
     case 1:
@@ -422,12 +486,18 @@ QWidget *TerminalWindow::createWindow(quint32 code)
         return openWinRad(id, index);
     case 3:
         return openWinGpio(id, index);
+    case 4:
+        // The amplifier editor (WAmp) opens here, after copying its block view.
+        return nullptr;
     case 5:
         return openWinReg(index);
     case 6:
         return openWinRep(id, index);
     case 7:
         return openWinMon(id, index);
+    case 8:
+        // The information window edits the identifiers block in the image itself.
+        return image ? new WInfo(image->bytes + TDev::IdentityOffset, image->identifiers(), level) : nullptr;
     case 9:
         return new WAbout(this);
     default:
@@ -435,9 +505,65 @@ QWidget *TerminalWindow::createWindow(quint32 code)
     }
 }
 
-QWidget *TerminalWindow::openWinTsk(quint8)
+QWidget *TerminalWindow::openWinTsk(quint8 id)
 {
-    return nullptr;
+    switch (id) {
+    case 0:
+        return openRead();
+    case 1:
+        return connected && hasShownImage() ? new LoadDev(tthread, image.get()) : nullptr;
+    case 2: {
+        const std::optional<QByteArray> firmware = readFirmware(tr("ПО DSP контроллера (*.rom);;Все файлы (*.*)"));
+        if (!firmware) {
+            return nullptr;
+        }
+        // A controller without a connection may be waiting in DSP boot mode.
+        if (connected) {
+            return new LoadDsp(tthread, *firmware);
+        }
+        return new LoadBoot(tthread, *firmware);
+    }
+    case 3: {
+        const std::optional<QByteArray> firmware = readFirmware(tr("ПО MCU контроллера (*.bin);;Все файлы (*.*)"));
+        return firmware && connected ? new LoadMcu(tthread, *firmware) : nullptr;
+    }
+    case 4:
+        return connected && hasShownImage() ? new LoadBrd(tthread, image->identifiers(), TDev::IdentifiersSize)
+                                            : nullptr;
+    default:
+        return nullptr;
+    }
+}
+
+QWidget *TerminalWindow::openRead()
+{
+    if (!connected || !confirmCloseDevice()) {
+        return nullptr;
+    }
+    // Empty until the read succeeds; nothing may save or write it before that.
+    image = std::make_unique<TDev>();
+    reading = true;
+    return new Read(tthread, image.get(), level);
+}
+
+std::optional<QByteArray> TerminalWindow::readFirmware(const QString &filter)
+{
+    const QString path = activePrompts->openFileName(this, tr("Открыть файл"), filter);
+    if (path.isEmpty()) {
+        return std::nullopt;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        warn(tr("Файл ") + path + tr(" не удалось открыть."));
+        return std::nullopt;
+    }
+    const qint64 size = file.size();
+    QByteArray data = file.read(size);
+    if (data.size() < size) {
+        warn(tr("Файл ") + path + tr(" не удалось прочитать."));
+        return std::nullopt;
+    }
+    return data;
 }
 
 QWidget *TerminalWindow::openWinNet(quint8, quint8)
@@ -488,9 +614,9 @@ void TerminalWindow::closeWin(QString name, bool keep)
         return;
     }
     const quint32 code = quint32(winTable.value(name));
-    const quint8 id = codeId(code);
-    const quint8 index = codeIndex(code);
-    switch (codeType(code)) {
+    const quint8 id = WindowCode::id(code);
+    const quint8 index = WindowCode::index(code);
+    switch (WindowCode::type(code)) {
     case 0:
         closeWinTsk(id, keep);
         break;
@@ -509,6 +635,11 @@ void TerminalWindow::closeWin(QString name, bool keep)
             closeWinGpio(id, index);
         }
         break;
+    case 4:
+        if (keep) {
+            storeBlock(code);
+        }
+        break;
     case 5:
         if (keep) {
             closeWinReg(index);
@@ -521,15 +652,56 @@ void TerminalWindow::closeWin(QString name, bool keep)
     sub->close();
 }
 
-void TerminalWindow::closeWinTsk(quint8, bool) {}
+void TerminalWindow::closeWinTsk(quint8 id, bool keep)
+{
+    switch (id) {
+    case 0:
+        reading = false;
+        if (keep) {
+            buildTree(level);
+            statusBar()->showMessage(tr("Прочитана конфигурация"), StatusMs);
+        } else {
+            // Cancelled or failed: the image was never filled.
+            image.reset();
+        }
+        break;
+    case 1:
+        if (keep) {
+            statusBar()->showMessage(tr("Записана конфигурация"), StatusMs);
+        }
+        break;
+    default:
+        break;
+    }
+}
 
-void TerminalWindow::closeWinNet(quint8, quint8) {}
+void TerminalWindow::closeWinNet(quint8 id, quint8 index)
+{
+    storeBlock(WindowCode::make(1, id, index));
+}
 
-void TerminalWindow::closeWinRad(quint8, quint8) {}
+void TerminalWindow::closeWinRad(quint8 id, quint8 index)
+{
+    storeBlock(WindowCode::make(2, id, index));
+}
 
-void TerminalWindow::closeWinGpio(quint8, quint8) {}
+void TerminalWindow::closeWinGpio(quint8 id, quint8 index)
+{
+    storeBlock(WindowCode::make(3, id, index));
+}
 
-void TerminalWindow::closeWinReg(quint8) {}
+void TerminalWindow::closeWinReg(quint8 index)
+{
+    storeBlock(WindowCode::make(5, 0, index));
+}
+
+void TerminalWindow::storeBlock(quint32 code)
+{
+    const std::optional<WindowCode::View> view = WindowCode::blockView(code);
+    if (image && view) {
+        BlockView::storeView(view->kind, view->index, workingCopy.data(), *image);
+    }
+}
 
 bool TerminalWindow::confirmCloseDevice()
 {
@@ -585,6 +757,36 @@ void TerminalWindow::buildTree(quint8 treeLevel)
         loadAct->setEnabled(true);
     }
     userAct->setChecked(treeLevel == 1);
+    if (!image) {
+        return;
+    }
+    const quint16 model = image->modelWord();
+    if (model != TDev::ModelLT && model != TDev::ModelNT) {
+        emit mes(tr("Модель контроллера не определена"));
+        image.reset();
+        return;
+    }
+    emit mes(tr("Загружена конфигурация контроллера ") + DevImage::modelName(model));
+
+    if (!treeDock) {
+        treeDock = new QDockWidget(QString(), this);
+        treeDock->setObjectName("treeDock");
+    }
+    treeDock->setWindowTitle(" " + DevImage::modelName(model));
+    BlockView::copyToWorking(*image, workingCopy.data());
+    saveAct->setEnabled(true);
+    saveAsAct->setEnabled(true);
+    writeAct->setEnabled(true);
+
+    if (!tree) {
+        tree = new CDevTree;
+        tree->setObjectName("devTree");
+        connect(tree, &QTreeWidget::itemActivated, this, &TerminalWindow::openItem);
+    }
+    tree->fill(model, treeLevel, winTable);
+    treeDock->setWidget(tree);
+    treeDock->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea | Qt::BottomDockWidgetArea);
+    addDockWidget(Qt::LeftDockWidgetArea, treeDock);
 }
 
 void TerminalWindow::log(QString text)
@@ -604,7 +806,7 @@ void TerminalWindow::conn(bool on)
     if (!on) {
         writeAct->setEnabled(false);
         repTimer->stop();
-    } else if (image) {
+    } else if (hasShownImage()) {
         writeAct->setEnabled(true);
     }
 }

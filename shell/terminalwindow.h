@@ -3,10 +3,12 @@
 #include "prompts.h"
 #include "tdev.h"
 
+#include <QByteArray>
 #include <QMainWindow>
 #include <QMap>
 #include <array>
 #include <memory>
+#include <optional>
 
 class CDevTree;
 class CLogEdit;
@@ -47,6 +49,8 @@ public:
     bool isConnected() const { return connected; }
     bool hasConfiguration() const { return image != nullptr; }
     const QTimer &reportTimer() const { return *repTimer; }
+    // Window name -> window code of every window that can be opened by name.
+    const QMap<QString, int> &windowTable() const { return winTable; }
 
     // Makes path the current file and puts it at the front of the recent-file list.
     void setCurrentFile(const QString &path);
@@ -99,10 +103,24 @@ private:
     void createToolBars();
     void createLogDock();
     void updateRecentFileActions();
+    void readFile();
+    void writeFile();
+    // A warning box with the window's title and an OK button.
+    void warn(const QString &text);
 
     // Opens the window that a window code names; nullptr when there is none.
     QWidget *createWindow(quint32 code);
     QMdiSubWindow *findWin(const QString &name) const;
+    QWidget *openRead();
+    // Asks for a firmware file and reads it whole; none when cancelled or unreadable (after a warning).
+    std::optional<QByteArray> readFirmware(const QString &filter);
+    // Copies an editor window's block from the working copy back into the image.
+    void storeBlock(quint32 code);
+    // An image is being filled by a read until the read window closes.
+    bool hasShownImage() const
+    {
+        return image && !reading;
+    }
     // Asks whether to drop the loaded configuration; closes it on yes.
     // True when the command may go on.
     bool confirmCloseDevice();
@@ -149,6 +167,7 @@ private:
     const Crc16Usb &crc;
     std::array<quint8, TDev::RecordSize> workingCopy{};
     std::unique_ptr<TDev> image;
+    bool reading = false;
     TThread *tthread = nullptr;
     quint8 level = 0;
     bool connected = false;

@@ -2,6 +2,7 @@
 
 #include "identifiers.h"
 #include "tdev.h"
+#include "ui_winfo.h"
 
 #include <QtEndian>
 
@@ -23,7 +24,7 @@ int hexDigit(QChar c)
 } // namespace
 
 WInfo::WInfo(const quint8 *identity, quint8 *block, quint8 level, QWidget *parent)
-    : QWidget(parent), identity(identity), block(block)
+    : QWidget(parent), ui(std::make_unique<Ui::InfoClass>()), identity(identity), block(block)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     if (level == 0) {
@@ -31,43 +32,45 @@ WInfo::WInfo(const quint8 *identity, quint8 *block, quint8 level, QWidget *paren
         close();
         return;
     }
-    ui.setupUi(this);
-    connect(ui.dateEdit, &QDateEdit::dateChanged, this, &WInfo::setDate);
-    connect(ui.spinNum, &QSpinBox::valueChanged, this, &WInfo::setNumber);
-    ui.dateEdit->hide();
-    ui.spinNum->hide();
-    ui.eMac->setEnabled(false);
+    ui->setupUi(this);
+    connect(ui->dateEdit, &QDateEdit::dateChanged, this, &WInfo::setDate);
+    connect(ui->spinNum, &QSpinBox::valueChanged, this, &WInfo::setNumber);
+    ui->dateEdit->hide();
+    ui->spinNum->hide();
+    ui->eMac->setEnabled(false);
 
     if (level == 3 || level == 10) {
-        ui.eMac->setEnabled(true);
-        ui.dateEdit->show();
-        ui.dateEdit->setEnabled(true);
-        ui.spinNum->show();
-        ui.spinNum->setEnabled(true);
-        ui.bClose->setText(tr("Сохранить"));
+        ui->eMac->setEnabled(true);
+        ui->dateEdit->show();
+        ui->dateEdit->setEnabled(true);
+        ui->spinNum->show();
+        ui->spinNum->setEnabled(true);
+        ui->bClose->setText(tr("Сохранить"));
     }
 
     const quint16 model = identityWord(0);
     nt = model == TDev::ModelNT;
-    ui.sModel->setText(model == TDev::ModelLT ? tr("T-530LT") : nt ? tr("T-530NT") : tr("xxxxxxx"));
+    ui->sModel->setText(model == TDev::ModelLT ? tr("T-530LT") : nt ? tr("T-530NT") : tr("xxxxxxx"));
 
     const Identifiers::Mac mac = Identifiers::mac(block);
     setMac(mac.data());
 
     const quint16 version = identityWord(1);
-    ui.sVersion->setText(QString::number(version >> 8) + "." + QString::number(version & 0xFF));
-    ui.sProcId->setText("0x" + hex(identityWord(6)));
-    ui.sProcSn->setText("0x" + hex(identityWord(2)) + hex(identityWord(3)) + hex(identityWord(4)) +
-                        hex(identityWord(5)));
+    ui->sVersion->setText(QString::number(version >> 8) + "." + QString::number(version & 0xFF));
+    ui->sProcId->setText("0x" + hex(identityWord(6)));
+    ui->sProcSn->setText("0x" + hex(identityWord(2)) + hex(identityWord(3)) + hex(identityWord(4)) +
+                         hex(identityWord(5)));
 
-    ui.spinNum->setValue(Identifiers::serial(block));
-    ui.dateEdit->setDate(QDate(Identifiers::year(block), Identifiers::month(block), Identifiers::day(block)));
-    ui.eInfo->setPlainText(Identifiers::description(block));
+    ui->spinNum->setValue(Identifiers::serial(block));
+    ui->dateEdit->setDate(QDate(Identifiers::year(block), Identifiers::month(block), Identifiers::day(block)));
+    ui->eInfo->setPlainText(Identifiers::description(block));
 
-    ui.boxInfo->setChecked(false);
-    connect(ui.bClose, &QPushButton::clicked, this, &WInfo::Quit);
-    connect(ui.eInfo, &QPlainTextEdit::textChanged, this, &WInfo::textChanged);
+    ui->boxInfo->setChecked(false);
+    connect(ui->bClose, &QPushButton::clicked, this, &WInfo::Quit);
+    connect(ui->eInfo, &QPlainTextEdit::textChanged, this, &WInfo::textChanged);
 }
+
+WInfo::~WInfo() = default;
 
 quint16 WInfo::identityWord(int n) const
 {
@@ -80,52 +83,52 @@ void WInfo::setMac(const quint8 *mac)
     for (int i = 0; i < 6; ++i) {
         text += QString::number(mac[i], 16).toUpper().rightJustified(2, '0');
     }
-    ui.eMac->setText(text);
+    ui->eMac->setText(text);
 }
 
 void WInfo::setNumber(int n)
 {
-    ui.sNumber->setText(QString::number(n).rightJustified(4, '0'));
+    ui->sNumber->setText(QString::number(n).rightJustified(4, '0'));
     const Identifiers::Mac mac = Identifiers::derivedMac(quint16(n), nt ? TDev::ModelNT : TDev::ModelLT);
     setMac(mac.data());
 }
 
 void WInfo::setDate(QDate d)
 {
-    ui.sDate->setText(
+    ui->sDate->setText(
         QString("%1.%2.%3").arg(d.day(), 2, 10, QChar('0')).arg(d.month(), 2, 10, QChar('0')).arg(d.year()));
 }
 
 void WInfo::textChanged()
 {
-    const QString text = ui.eInfo->toPlainText();
+    const QString text = ui->eInfo->toPlainText();
     if (text.size() < DescriptionLimit) {
         return;
     }
-    QTextCursor cursor = ui.eInfo->textCursor();
+    QTextCursor cursor = ui->eInfo->textCursor();
     const int position = qMin(cursor.position(), DescriptionKept);
-    ui.eInfo->setPlainText(text.left(DescriptionKept));
-    cursor = ui.eInfo->textCursor();
+    ui->eInfo->setPlainText(text.left(DescriptionKept));
+    cursor = ui->eInfo->textCursor();
     cursor.setPosition(position);
-    ui.eInfo->setTextCursor(cursor);
+    ui->eInfo->setTextCursor(cursor);
 }
 
 void WInfo::Quit()
 {
-    disconnect(ui.bClose, nullptr, this, nullptr);
-    disconnect(ui.eInfo, nullptr, this, nullptr);
-    disconnect(ui.spinNum, nullptr, this, nullptr);
-    disconnect(ui.dateEdit, nullptr, this, nullptr);
+    disconnect(ui->bClose, nullptr, this, nullptr);
+    disconnect(ui->eInfo, nullptr, this, nullptr);
+    disconnect(ui->spinNum, nullptr, this, nullptr);
+    disconnect(ui->dateEdit, nullptr, this, nullptr);
 
-    QString digits = ui.eMac->text().remove(':');
+    QString digits = ui->eMac->text().remove(':');
     Identifiers::Mac mac{};
     for (int i = 0; i < 12; ++i) {
         const int value = i < digits.size() ? hexDigit(digits[i]) : 0;
         mac[i / 2] = quint8(mac[i / 2] << 4 | value);
     }
     Identifiers::setMac(block, mac);
-    Identifiers::setDescription(block, ui.eInfo->toPlainText());
-    Identifiers::setSerial(block, quint16(ui.spinNum->value()));
-    Identifiers::setDate(block, ui.dateEdit->date());
+    Identifiers::setDescription(block, ui->eInfo->toPlainText());
+    Identifiers::setSerial(block, quint16(ui->spinNum->value()));
+    Identifiers::setDate(block, ui->dateEdit->date());
     emit reqClose(windowTitle(), true);
 }

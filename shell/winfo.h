@@ -1,9 +1,12 @@
 #pragma once
 
-#include "ui_winfo.h"
-
 #include <QDate>
 #include <QWidget>
+#include <memory>
+
+namespace Ui {
+class InfoClass;
+}
 
 // Shows the identity record and the identifiers block of the configuration image and edits the
 // block in the image itself: the description always, serial number, date and MAC address at the
@@ -15,6 +18,7 @@ class WInfo : public QWidget
 public:
     // identity points to the image's seven identity words, block to its identifiers block.
     WInfo(const quint8 *identity, quint8 *block, quint8 level, QWidget *parent = nullptr);
+    ~WInfo() override;
 
 Q_SIGNALS:
     void reqClose(QString name, bool keep);
@@ -29,7 +33,7 @@ public Q_SLOTS:
 private:
     quint16 identityWord(int n) const;
 
-    Ui::InfoClass ui;
+    std::unique_ptr<Ui::InfoClass> ui;
     const quint8 *const identity;
     quint8 *const block;
     bool nt = false;
