@@ -25,6 +25,7 @@
 #include <QtTest>
 #include <memory>
 
+// Header only, for the areas with windows (shell, e2e).
 // The main window on a virtual controller in simulated time, its dialogs answered by a script and
 // its settings kept in a temporary folder.
 class ShellFixture
