@@ -511,7 +511,7 @@ QWidget *TerminalWindow::openWinTsk(quint8 id)
     case 0:
         return openRead();
     case 1:
-        return connected && hasShownImage() ? new LoadDev(tthread, image.get()) : nullptr;
+        return connected && configurationReady() ? new LoadDev(tthread, image.get()) : nullptr;
     case 2: {
         const std::optional<QByteArray> firmware = readFirmware(tr("ПО DSP контроллера (*.rom);;Все файлы (*.*)"));
         if (!firmware) {
@@ -528,8 +528,8 @@ QWidget *TerminalWindow::openWinTsk(quint8 id)
         return firmware && connected ? new LoadMcu(tthread, *firmware) : nullptr;
     }
     case 4:
-        return connected && hasShownImage() ? new LoadBrd(tthread, image->identifiers(), TDev::IdentifiersSize)
-                                            : nullptr;
+        return connected && configurationReady() ? new LoadBrd(tthread, image->identifiers(), TDev::IdentifiersSize)
+                                                 : nullptr;
     default:
         return nullptr;
     }
@@ -806,7 +806,7 @@ void TerminalWindow::conn(bool on)
     if (!on) {
         writeAct->setEnabled(false);
         repTimer->stop();
-    } else if (hasShownImage()) {
+    } else if (configurationReady()) {
         writeAct->setEnabled(true);
     }
 }

@@ -116,8 +116,8 @@ private:
     std::optional<QByteArray> readFirmware(const QString &filter);
     // Copies an editor window's block from the working copy back into the image.
     void storeBlock(quint32 code);
-    // An image is being filled by a read until the read window closes.
-    bool hasShownImage() const
+    // A loaded image that may be written: not one that a read is still filling.
+    bool configurationReady() const
     {
         return image && !reading;
     }
