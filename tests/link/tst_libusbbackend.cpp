@@ -106,7 +106,8 @@ void TestLibusbBackend::watchingStartsAndStopsCleanly()
         QCoreApplication::processEvents();
         usb.reset();
         QCOMPARE(changes.count(), 0);
-        QCOMPARE(threadsOfProcess(), threadsBefore);
+        // A joined thread may linger in /proc for a moment while the kernel reaps it.
+        QTRY_COMPARE(threadsOfProcess(), threadsBefore);
     }
 }
 
