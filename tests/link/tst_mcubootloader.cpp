@@ -126,11 +126,13 @@ QList<Operation> operations(const QList<QByteArray> &writes)
     QList<Operation> out;
     for (int i = 0; i < writes.size(); ++i) {
         const QByteArray &w = writes.at(i);
-        if (w == command(0x44) && i + 1 < writes.size())
+        // A refused command is followed by its retry, not by its packets.
+        const auto packet = [&](int k, int least) { return i + k < writes.size() && writes.at(i + k).size() >= least; };
+        if (w == command(0x44) && packet(1, 5))
             out.append({'E', quint8(writes.at(i + 1).at(3)), 0});
-        else if (w == command(0x31) && i + 2 < writes.size())
+        else if (w == command(0x31) && packet(1, 5) && packet(2, 2))
             out.append({'W', bigEndian32(writes.at(i + 1)), int(writes.at(i + 2).size()) - 2});
-        else if (w == command(0x11) && i + 2 < writes.size())
+        else if (w == command(0x11) && packet(1, 5) && packet(2, 2))
             out.append({'R', bigEndian32(writes.at(i + 1)), quint8(writes.at(i + 2).at(0)) + 1});
     }
     return out;
@@ -322,7 +324,9 @@ void TestMcuBootLoader::refusedEraseIsRetried()
     QCOMPARE(messages.last(), QStringLiteral("Проверка данных завершена."));
     QCOMPARE(rig.stp.count(), 1);
     QCOMPARE(rig.device.mcuFlash().left(64), image);
-    QCOMPARE(only('E', rig.dialogue()).size(), 2);
+    // The erase command went out twice; only the second was followed by its sector packet.
+    QCOMPARE(rig.device.mcuSerialWrites().count(command(0x44)), 2);
+    QCOMPARE(only('E', rig.dialogue()).size(), 1);
 }
 
 void TestMcuBootLoader::fiveFailuresEndTheLoad_data()
