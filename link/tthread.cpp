@@ -362,14 +362,14 @@ void TThread::serveResetReport(quint8 kind, quint8 index)
 {
     switch (kind) {
     case 0:
-        link.command(0, 4, 0, true) && link.command(5, 0, 0, true) && link.command(1, 2, 0, true);
+        link.reset(0, 4, 0) && link.reset(5, 0, 0) && link.reset(1, 2, 0);
         break;
     case 1:
-        link.command(3, 1, index, true);
-        link.command(8, 1, index, true);
+        link.reset(3, 1, index);
+        link.reset(8, 1, index);
         break;
     case 2:
-        link.command(6, 1, index, true);
+        link.reset(6, 1, index);
         break;
     default:
         break;

@@ -272,6 +272,16 @@ bool UsbLink::command(quint16 id, quint8 op, quint8 ch, bool zeroFails)
     return exchange(Pkt::HeaderSize, zeroFails);
 }
 
+bool UsbLink::reset(quint16 id, quint8 op, quint8 ch)
+{
+    if (!handleOpen)
+        return false;
+    pkt.Id = id;
+    pkt.Op = op;
+    pkt.Ch = ch;
+    return exchange(Pkt::HeaderSize, true);
+}
+
 bool UsbLink::monitorSwitch(quint8 channel, bool on)
 {
     if (!handleOpen)

@@ -60,6 +60,8 @@ public:
     // Request then reply with the failed-exchange message and disconnect on failure.
     // zeroFails: a reply of zero bytes also counts as a failure.
     bool command(quint16 id, quint8 op, quint8 ch, bool zeroFails);
+    // Counter reset: sets Id, Op and Ch only; WdS and RdS go out as the previous reply left them.
+    bool reset(quint16 id, quint8 op, quint8 ch);
     // Block read into an n-byte area under the writer side of gate (all permits).
     bool blockRead(quint16 id, quint8 op, quint8 ch, void *area, int n, QSemaphore &gate, int permits);
     // Identity read into seven host-order words.

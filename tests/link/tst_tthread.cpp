@@ -9,7 +9,6 @@
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
-
 #include <atomic>
 
 namespace {
@@ -178,7 +177,8 @@ void TestTThread::pollReadsOnlyTheMaskedBlocks()
         if (t.write)
             sent.append(t.bytes);
     }
-    QCOMPARE(sent, (QList<QByteArray>{QByteArray::fromHex("0003020300000000"), QByteArray::fromHex("0008020300000000")}));
+    QCOMPARE(sent,
+             (QList<QByteArray>{QByteArray::fromHex("0003020300000000"), QByteArray::fromHex("0008020300000000")}));
     QCOMPARE(rig.rdy.count(), 1);
     QCOMPARE(rig.flags(rig.tmr), QList<bool>{true});
     // The channel counters arrived in host order: the virtual controller's connection count is running.
@@ -191,14 +191,16 @@ void TestTThread::resetReportSequences_data()
     QTest::addColumn<int>("index");
     QTest::addColumn<QList<QByteArray>>("headers");
 
+    // A reset sets Id, Op and Ch only: the first one carries the lengths of the identity
+    // reply before it (WdS 0, RdS 14), the next ones those of the empty reset replies.
     QTest::newRow("general") << 0 << 0
-                             << QList<QByteArray>{QByteArray::fromHex("0000040000000000"),
+                             << QList<QByteArray>{QByteArray::fromHex("000004000000000E"),
                                                   QByteArray::fromHex("0005000000000000"),
                                                   QByteArray::fromHex("0001020000000000")};
     QTest::newRow("channel") << 1 << 5
-                             << QList<QByteArray>{QByteArray::fromHex("0003010500000000"),
+                             << QList<QByteArray>{QByteArray::fromHex("000301050000000E"),
                                                   QByteArray::fromHex("0008010500000000")};
-    QTest::newRow("radio") << 2 << 1 << QList<QByteArray>{QByteArray::fromHex("0006010100000000")};
+    QTest::newRow("radio") << 2 << 1 << QList<QByteArray>{QByteArray::fromHex("000601010000000E")};
     QTest::newRow("unknown kind") << 3 << 0 << QList<QByteArray>{};
 }
 

@@ -38,6 +38,7 @@ private Q_SLOTS:
     void identityAcceptance_data();
     void identityAcceptance();
     void liveWriteLogsAtLevelTen();
+    void counterResetKeepsTheReplyLengths();
     void failedExchangeReportsAndDisconnects();
 };
 
@@ -364,6 +365,42 @@ void TestUsbLink::liveWriteLogsAtLevelTen()
     link.setLevel(2);
     QVERIFY(link.liveWrite(12, 0, 1, data, 4));
     QCOMPARE(events.messages.size(), 3);
+}
+
+void TestUsbLink::counterResetKeepsTheReplyLengths()
+{
+    FakeClock clock;
+    ScriptedDevice device;
+    RecordingBackend usb(device);
+    const auto standard = device.answer;
+    QByteArray resetReply = ScriptedDevice::reply(3, 1, 5, {});
+    device.answer = [&](const Pkt &request, const QByteArray &data) {
+        if (request.Id == 6 && request.Op == 2) {
+            // A radio block reply whose header also fills WdS.
+            QByteArray reply = ScriptedDevice::reply(6, 2, 1, QByteArray(4, '\0'));
+            reply[4] = char(0x01);
+            reply[5] = char(0x02);
+            return reply;
+        }
+        return request.Id == 3 && request.Op == 1 ? resetReply : standard(request, data);
+    };
+    EventLog events;
+    UsbLink link(usb, clock, events);
+    QVERIFY(link.presenceCheck());
+    QSemaphore gate(12);
+    QByteArray area(32, '\0');
+    QVERIFY(link.blockRead(6, 2, 1, area.data(), 32, gate, 12));
+    usb.clear();
+
+    QVERIFY(link.reset(3, 1, 5));
+    QCOMPARE(usb.commands(3, 1), QList<QByteArray>{QByteArray::fromHex("0003010501020004")});
+
+    // A reset answered with nothing has failed.
+    resetReply.clear();
+    QVERIFY(!link.reset(3, 1, 5));
+    QVERIFY(!link.isOpen());
+    QCOMPARE(events.messages.mid(1),
+             (QStringList{"Ошибка передачи команды: 3 ошибка=0", "Контроллер KORA T-530A отключен от шины USB"}));
 }
 
 void TestUsbLink::failedExchangeReportsAndDisconnects()
