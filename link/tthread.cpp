@@ -3,6 +3,7 @@
 #include "mcubootloader.h"
 #include "tmem.h"
 
+#include <QMetaMethod>
 #include <QMutexLocker>
 
 #include <algorithm>
@@ -13,10 +14,20 @@ TThread::TThread(UsbBackend *usb, Clock *clock, QObject *parent)
 {
     // Direct: the transfer runs on the worker, and these are emitted from there as the thread's own.
     connect(&transfer, &ConfigTransfer::readStt, this, &TThread::readStt, Qt::DirectConnection);
-    connect(&transfer, &ConfigTransfer::readStp, this, &TThread::readStp, Qt::DirectConnection);
+    connect(&transfer, &ConfigTransfer::readStp, this, &TThread::handOver, Qt::DirectConnection);
     connect(&transfer, &ConfigTransfer::readErr, this, &TThread::readErr, Qt::DirectConnection);
     for (auto &record : memory)
         record = new TMem(this);
+}
+
+void TThread::handOver(TDev *dev)
+{
+    // The image belongs to whoever receives it. A read window cancelled while
+    // the read ran has let go of the signal; nobody would free the image then.
+    if (isSignalConnected(QMetaMethod::fromSignal(&TThread::readStp)))
+        Q_EMIT readStp(dev);
+    else
+        delete dev;
 }
 
 TThread::~TThread()

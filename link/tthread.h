@@ -111,6 +111,7 @@ private:
     void linkMessage(const QString &text) override;
     void linkConnected(bool on) override;
     void linkReadCount(quint32 count) override;
+    void handOver(TDev *dev);
 
     void appendLocked(Request request);
     void servePresenceCheck();

@@ -128,6 +128,7 @@ private Q_SLOTS:
     void otherVersionIsNeverRead_data();
     void otherVersionIsNeverRead();
     void readWithoutLinkFails();
+    void readWithNobodyListeningFreesTheImage();
     void failedFlashReadDisconnects();
     void writeChecksModelAndVersion_data();
     void writeChecksModelAndVersion();
@@ -165,6 +166,20 @@ void TestConfigTransfer::readDeliversTheImage()
     QCOMPARE(region(*dev, TDev::DeviceCheckOffset, 2), rig.device.flash(Record, 2));
     QCOMPARE(region(*dev, TDev::ConfigOffset, TDev::ConfigSize), swapped(rig.device.flash(Record + 2, 794)));
     QVERIFY(rig.thread.isFinished());
+}
+
+void TestConfigTransfer::readWithNobodyListeningFreesTheImage()
+{
+    // A read window cancelled while the read runs has let go of readStp; the
+    // image read after that must not be lost (the leak checker of the
+    // sanitizer build watches this test).
+    Rig rig;
+    rig.connectLink();
+    QObject::disconnect(&rig.thread, &TThread::readStp, nullptr, nullptr);
+    rig.thread.readDev();
+    rig.settle();
+    QCOMPARE(rig.counts().last(), 1022u);
+    QCOMPARE(rig.err.count(), 0);
 }
 
 void TestConfigTransfer::recordChecksum_data()
