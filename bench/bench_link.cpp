@@ -1,10 +1,9 @@
 // Exchanges per second over the device link against a virtual controller that
 // answers at once, and the link's own cost per exchange: the total time minus
 // the time spent inside the backend.
-#include "timingbackend.h"
-
 #include "linkevents.h"
 #include "realclock.h"
+#include "timingbackend.h"
 #include "tthread.h"
 #include "usblink.h"
 #include "virtualcontroller.h"
@@ -13,7 +12,6 @@
 #include <QElapsedTimer>
 #include <QSemaphore>
 #include <QTextStream>
-
 #include <cstdio>
 
 namespace {

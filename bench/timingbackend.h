@@ -3,7 +3,6 @@
 #include "usbbackend.h"
 
 #include <QElapsedTimer>
-
 #include <atomic>
 
 // Forwards to another backend and adds up the wall time spent inside it, so a
@@ -13,13 +12,34 @@ class TimingBackend : public UsbBackend
 public:
     explicit TimingBackend(UsbBackend &inner) : inner(inner) {}
 
-    int scan() override { return timed([&] { return inner.scan(); }); }
-    int open(int n) override { return timed([&] { return inner.open(n); }); }
-    int productString(char *buf, int size) override { return timed([&] { return inner.productString(buf, size); }); }
-    int setConfiguration(int c) override { return timed([&] { return inner.setConfiguration(c); }); }
-    int claimInterface(int i) override { return timed([&] { return inner.claimInterface(i); }); }
-    int releaseInterface(int i) override { return timed([&] { return inner.releaseInterface(i); }); }
-    int checkEndpoint(int ep) override { return timed([&] { return inner.checkEndpoint(ep); }); }
+    int scan() override
+    {
+        return timed([&] { return inner.scan(); });
+    }
+    int open(int n) override
+    {
+        return timed([&] { return inner.open(n); });
+    }
+    int productString(char *buf, int size) override
+    {
+        return timed([&] { return inner.productString(buf, size); });
+    }
+    int setConfiguration(int c) override
+    {
+        return timed([&] { return inner.setConfiguration(c); });
+    }
+    int claimInterface(int i) override
+    {
+        return timed([&] { return inner.claimInterface(i); });
+    }
+    int releaseInterface(int i) override
+    {
+        return timed([&] { return inner.releaseInterface(i); });
+    }
+    int checkEndpoint(int ep) override
+    {
+        return timed([&] { return inner.checkEndpoint(ep); });
+    }
     int bulkWrite(int ep, const char *data, int size, int timeoutMs) override
     {
         return timed([&] { return inner.bulkWrite(ep, data, size, timeoutMs); });

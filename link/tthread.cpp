@@ -5,7 +5,6 @@
 
 #include <QMetaMethod>
 #include <QMutexLocker>
-
 #include <algorithm>
 #include <cstring>
 
@@ -391,9 +390,8 @@ void TThread::serveAddReport(quint8 kind, quint8 index)
 {
     if (!link.isOpen() || kind > 2 || index >= 16)
         return;
-    const bool wasIdle = std::all_of(std::begin(link.reportMask), std::end(link.reportMask), [](quint16 m) {
-        return m == 0;
-    });
+    const bool wasIdle =
+        std::all_of(std::begin(link.reportMask), std::end(link.reportMask), [](quint16 m) { return m == 0; });
     link.reportMask[kind] |= quint16(1u << index);
     if (wasIdle)
         Q_EMIT reportTmr(true);

@@ -14,13 +14,11 @@
 #include <QQueue>
 #include <QSemaphore>
 #include <QThread>
-
 #include <array>
 
 class Clock;
 class TMem;
 class UsbBackend;
-
 
 // The worker thread: the only owner of the USB link. GUI code calls the
 // request operations; the worker serves the queue in order and answers with

@@ -7,7 +7,6 @@
 
 #include <QSemaphore>
 #include <QStringDecoder>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -297,8 +296,8 @@ int UsbLink::monitorRead()
     if (!handleOpen)
         return -ENODEV;
     const bool frameStart = monitorFill == 0;
-    return usb.bulkRead(EpMonitor, reinterpret_cast<char *>(monitorFrame) + monitorFill,
-                        MonitorFrameSize - monitorFill, frameStart ? 1000 : 100);
+    return usb.bulkRead(EpMonitor, reinterpret_cast<char *>(monitorFrame) + monitorFill, MonitorFrameSize - monitorFill,
+                        frameStart ? 1000 : 100);
 }
 
 bool UsbLink::blockRead(quint16 id, quint8 op, quint8 ch, void *area, int n, QSemaphore &gate, int permits)

@@ -7,7 +7,6 @@
 
 #include <QSemaphore>
 #include <QTest>
-
 #include <cerrno>
 #include <cstring>
 
@@ -125,8 +124,7 @@ void TestUsbLink::startUpFailures_data()
                                << "Ошибка инициализации соединения";
     QTest::newRow("no size word") << 0 << 0 << 0 << ScriptedDevice::reply(0, 2, 0, {})
                                   << "Ошибка инициализации соединения";
-    QTest::newRow("three bytes") << 0 << 0 << 0 << QByteArray::fromHex("000002")
-                                 << "Ошибка инициализации соединения";
+    QTest::newRow("three bytes") << 0 << 0 << 0 << QByteArray::fromHex("000002") << "Ошибка инициализации соединения";
 }
 
 void TestUsbLink::startUpFailures()
@@ -224,7 +222,8 @@ void TestUsbLink::flashReadGoesOutInOddChunks()
         QCOMPARE(request.size(), 12);
         QCOMPARE(wireWord(request, 4), quint16(4));
         asked.append(wireWord(request, 6));
-        QCOMPARE(request.mid(8), QByteArray::fromHex("03") + QByteArray::fromHex(QByteArray::number(address, 16).rightJustified(6, '0')));
+        QCOMPARE(request.mid(8), QByteArray::fromHex("03") +
+                                     QByteArray::fromHex(QByteArray::number(address, 16).rightJustified(6, '0')));
         address += wireWord(request, 6);
     }
     QCOMPARE(asked, (QList<int>{255, 255, 255, 31}));
@@ -271,11 +270,11 @@ void TestUsbLink::blockReadUnpacking_data()
     QTest::newRow("radio words only") << quint16(6) << QByteArray::fromHex("00010203") << 4
                                       << QByteArray::fromHex("01000302");
     QTest::newRow("reply cut to the area") << quint16(8) << QByteArray(32, '\x11') << 16 << QByteArray(16, '\x11');
-    QTest::newRow("short reply zero-filled")
-        << quint16(8) << QByteArray::fromHex("0000000100000002") << 16
-        << QByteArray::fromHex("0100000002000000") + QByteArray(8, '\0');
+    QTest::newRow("short reply zero-filled") << quint16(8) << QByteArray::fromHex("0000000100000002") << 16
+                                             << QByteArray::fromHex("0100000002000000") + QByteArray(8, '\0');
     QTest::newRow("odd word count keeps 32-bit units only")
-        << quint16(5) << QByteArray::fromHex("000100020003") << 8 << QByteArray::fromHex("020001000300") + QByteArray(2, '\0');
+        << quint16(5) << QByteArray::fromHex("000100020003") << 8
+        << QByteArray::fromHex("020001000300") + QByteArray(2, '\0');
 }
 
 void TestUsbLink::blockReadUnpacking()

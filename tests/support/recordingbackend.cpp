@@ -71,8 +71,8 @@ QList<QByteArray> RecordingBackend::commands(int id, int op) const
 {
     QList<QByteArray> found;
     for (const Transfer &t : transfers()) {
-        if (t.write && t.endpoint == 0x01 && t.bytes.size() >= 4 && (quint8(t.bytes[0]) << 8 | quint8(t.bytes[1])) == id &&
-            quint8(t.bytes[2]) == op)
+        if (t.write && t.endpoint == 0x01 && t.bytes.size() >= 4 &&
+            (quint8(t.bytes[0]) << 8 | quint8(t.bytes[1])) == id && quint8(t.bytes[2]) == op)
             found.append(t.bytes);
     }
     return found;

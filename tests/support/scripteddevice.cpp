@@ -1,7 +1,6 @@
 #include "scripteddevice.h"
 
 #include <QMutexLocker>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -95,8 +94,8 @@ int ScriptedDevice::bulkWrite(int endpoint, const char *data, int size, int)
     header.resize(Pkt::HeaderSize, '\0');
     Pkt request;
     request.decode(reinterpret_cast<const quint8 *>(header.constData()));
-    const QByteArray payload = size > Pkt::HeaderSize ? QByteArray(data + Pkt::HeaderSize, size - Pkt::HeaderSize)
-                                                      : QByteArray();
+    const QByteArray payload =
+        size > Pkt::HeaderSize ? QByteArray(data + Pkt::HeaderSize, size - Pkt::HeaderSize) : QByteArray();
     const QByteArray answered = answer(request, payload);
     QMutexLocker locker(&lock);
     pending.append(answered);

@@ -6,7 +6,6 @@
 #include <QByteArray>
 #include <QList>
 #include <QMutex>
-
 #include <functional>
 
 // A controller whose answers the test writes: each command packet is handed to
