@@ -47,38 +47,28 @@ void FlashProgrammer::message(const QString &text)
 
 void FlashProgrammer::program(TMem &mem)
 {
-    if (!fits(mem)) {
+    // The step that failed has said why in its own words.
+    if (writeAndVerify(mem))
+        Q_EMIT mem.Stp();
+    else
         Q_EMIT mem.Err();
-        return;
-    }
-    quint16 ident[7];
-    if (!link.identity(ident)) {
-        Q_EMIT mem.Err();
-        return;
-    }
-    Q_EMIT mem.Stt(ident[0]);
-    message(QStringLiteral("Процесс загрузки запущен"));
+}
 
-    if (!write(mem)) {
-        Q_EMIT mem.Err();
-        return;
-    }
+bool FlashProgrammer::writeAndVerify(TMem &mem)
+{
+    if (!fits(mem) || !link.startLoad(mem, QStringLiteral("Процесс загрузки запущен")) || !write(mem))
+        return false;
     Q_EMIT mem.Chk();
     message(QStringLiteral("Процесс проверки запущен"));
     Q_EMIT mem.Cnt(0);
 
     quint32 differing = 0;
-    if (!verify(mem, differing)) {
-        Q_EMIT mem.Err();
-        return;
-    }
+    if (!verify(mem, differing))
+        return false;
     message(QStringLiteral("Проверка данных выполнена. Ошибочных ") + QString::number(differing) +
             QStringLiteral(" байтов"));
     // A flash that does not hold what was written is a failed load, not a finished one.
-    if (differing == 0)
-        Q_EMIT mem.Stp();
-    else
-        Q_EMIT mem.Err();
+    return differing == 0;
 }
 
 bool FlashProgrammer::fits(const TMem &mem)

@@ -25,6 +25,7 @@ public:
     void program(TMem &mem);
 
 private:
+    bool writeAndVerify(TMem &mem);
     bool fits(const TMem &mem);
     bool write(TMem &mem);
     bool waitReady();

@@ -85,38 +85,29 @@ quint32 McuBootLoader::sectorLast(int sector)
 
 void McuBootLoader::load(TMem &mem)
 {
-    if (!fits(mem)) {
+    // The step that failed has said why in its own words.
+    if (writeAndVerify(mem))
+        Q_EMIT mem.Stp();
+    else
         Q_EMIT mem.Err();
-        return;
-    }
-    quint16 ident[7];
-    if (!link.identity(ident)) {
-        Q_EMIT mem.Err();
-        return;
-    }
-    Q_EMIT mem.Stt(ident[0]);
-    message(QStringLiteral("Процесс загрузки MCU запущен"));
-    if (!enterBootLoader() || !greet()) {
-        Q_EMIT mem.Err();
-        return;
-    }
+}
+
+bool McuBootLoader::writeAndVerify(TMem &mem)
+{
+    if (!fits(mem) || !link.startLoad(mem, QStringLiteral("Процесс загрузки MCU запущен")) || !enterBootLoader() ||
+        !greet())
+        return false;
 
     Q_EMIT mem.Cnt(0);
     quint32 written = 0;
-    if (!write(mem, written)) {
-        Q_EMIT mem.Err();
-        return;
-    }
+    if (!write(mem, written))
+        return false;
     message(QStringLiteral("Процесс загрузки завершен, передано ") + QString::number(written) +
             QStringLiteral(" байт."));
     Q_EMIT mem.Chk();
     message(QStringLiteral("Процесс проверки запущен"));
     Q_EMIT mem.Cnt(0);
-    if (!verify(mem)) {
-        Q_EMIT mem.Err();
-        return;
-    }
-    leaveBootLoader(mem);
+    return verify(mem) && leaveBootLoader();
 }
 
 // Refused before the MCU is touched: a partial image would leave it without a working program.
@@ -273,16 +264,15 @@ QString McuBootLoader::verifyChunk(quint32 address, int chunk, const quint8 *exp
     return {};
 }
 
-void McuBootLoader::leaveBootLoader(TMem &mem)
+bool McuBootLoader::leaveBootLoader()
 {
     int result = 0;
     if (!lineControl(0x0000, 0xFFFF, result)) {
         message(QStringLiteral("Ошибка Stop Bootload") + QString::number(result));
-        Q_EMIT mem.Err();
-        return;
+        return false;
     }
     message(QStringLiteral("Проверка данных завершена."));
-    Q_EMIT mem.Stp();
+    return true;
 }
 
 bool McuBootLoader::retried(const std::function<bool()> &step)

@@ -42,6 +42,7 @@ public:
     bool bootPacket(QByteArrayView bytes);
 
 private:
+    bool writeAndVerify(TMem &mem);
     bool fits(const TMem &mem);
     bool enterBootLoader();
     bool greet();
@@ -52,7 +53,7 @@ private:
     bool verify(TMem &mem);
     // Empty when the chunk read back equals the image, else the failure text.
     QString verifyChunk(quint32 address, int chunk, const quint8 *expected, int compared);
-    void leaveBootLoader(TMem &mem);
+    bool leaveBootLoader();
 
     // Tries step up to Attempts times with "Ошибка, повтор команды a" after a failed attempt a.
     bool retried(const std::function<bool()> &step);

@@ -216,6 +216,16 @@ void UsbLink::bootStream(TMem &mem)
     close();
 }
 
+bool UsbLink::startLoad(TMem &mem, const QString &startMessage)
+{
+    quint16 ident[7];
+    if (!identity(ident))
+        return false;
+    Q_EMIT mem.Stt(ident[0]);
+    message(startMessage);
+    return true;
+}
+
 int UsbLink::send(int length, int timeoutMs, bool wholeSwap)
 {
     if (!handleOpen)

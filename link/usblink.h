@@ -44,6 +44,9 @@ public:
     void disconnect();
     // Request code 7: streams mem's image to a controller in boot mode.
     void bootStream(TMem &mem);
+    // How every load into the controller begins: its identity read, Stt with
+    // the model, and the load's start line. False when the identity failed.
+    bool startLoad(TMem &mem, const QString &startMessage);
 
     // Packet exchange. The header record persists between exchanges: fields a
     // request does not set keep what the previous reply left in them.
