@@ -242,7 +242,9 @@ void TestTThread::unknownCodeIsDiscarded()
 
 void TestTThread::requestsAfterAnIdleWorkerAreServed()
 {
-    // Each request arrives while the worker is finishing the previous one; none may be left waiting.
+    // Each request arrives just as the worker finishes the previous one and goes idle; none may be
+    // left waiting. The gap between the worker letting go of the queue and its thread ending is
+    // too short to be hit on purpose: this sweeps the arrival time across the worker's way out.
     Rig rig;
     rig.connectLink();
     rig.thread.addReport(0, 0);
@@ -250,8 +252,7 @@ void TestTThread::requestsAfterAnIdleWorkerAreServed()
     QElapsedTimer delay;
     for (int i = 1; i <= 2000; ++i) {
         rig.thread.pollReport();
-        // Spin rather than sleep, then hold back a little longer each round, so
-        // that some requests land while the worker is on its way out of run().
+        // Spin rather than sleep, then hold back a little longer each round.
         QDeadlineTimer deadline(2000);
         while (rig.tmr.count() < i + 1 && !deadline.hasExpired())
             QThread::yieldCurrentThread();
