@@ -57,6 +57,7 @@ void CommandProcessor::powerOn()
     monitor.switchAllOff();
     trace.setMask(0);
     flash.powerCycle();
+    settings.powerOn(flash);
     mcu.powerOn();
 }
 
@@ -68,7 +69,9 @@ QByteArray CommandProcessor::answer(const Pkt &header, const QByteArray &data, q
     constexpr quint16 MonitorId = 10;
 
     if (header.Op == 0 && header.Id != ResetMcuId && header.Id != TraceId && header.Id != MonitorId) {
-        liveWrites.append({header.Id, header.Op, header.Ch, data});
+        const LiveWrite write{header.Id, header.Op, header.Ch, data};
+        liveWrites.append(write);
+        settings.apply(write);
         return {};
     }
     switch (header.Id) {

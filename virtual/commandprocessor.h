@@ -1,6 +1,7 @@
 #pragma once
 
 #include "countermodel.h"
+#include "devicesettings.h"
 #include "livewrite.h"
 #include "mcuport.h"
 #include "monitorsource.h"
@@ -40,13 +41,14 @@ public:
 
     // A packet shorter than the 4 bytes that name a command gets no reply (empty bytes).
     Reply handle(const QByteArray &packet);
-    // Power on: volatile state cleared, flash content kept.
+    // Power on: volatile state cleared, flash content kept, settings taken from the flash.
     void powerOn();
 
     Identity identity;
     quint16 bufferSize = 0;
 
     SpiFlash flash;
+    DeviceSettings settings;
     CounterModel counters;
     MonitorSource monitor;
     TraceSource trace;

@@ -44,6 +44,7 @@ VirtualController::VirtualController(Clock &clock, const VirtualOptions &options
     } else {
         FactoryImage::program(processor.flash, options.model, options.serialNumber);
     }
+    processor.settings.powerOn(processor.flash);
 }
 
 VirtualController::~VirtualController()
@@ -242,6 +243,12 @@ QList<LiveWrite> VirtualController::liveWrites() const
 {
     QMutexLocker locker(&lock);
     return processor.liveWrites;
+}
+
+DeviceSettings VirtualController::settings() const
+{
+    QMutexLocker locker(&lock);
+    return processor.settings;
 }
 
 QList<Pkt> VirtualController::commands() const

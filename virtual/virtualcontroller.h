@@ -67,6 +67,8 @@ public:
 
     // What reached the device.
     QList<LiveWrite> liveWrites() const;
+    // The settings the controller works with now.
+    DeviceSettings settings() const;
     QList<Pkt> commands() const;
     // Each write to the boot endpoint, as it came.
     QList<QByteArray> bootChunks() const;

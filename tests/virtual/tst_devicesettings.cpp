@@ -1,0 +1,103 @@
+#include "devicesession.h"
+#include "devicesettings.h"
+#include "factoryimage.h"
+#include "fakeclock.h"
+#include "virtualcontroller.h"
+
+#include <QTest>
+#include <QtEndian>
+
+using namespace DeviceSession;
+
+// The controller's settings: taken from its configuration record at power-on,
+// changed by the live writes it accepts, back to the record at the next power-on.
+class TestDeviceSettings : public QObject
+{
+    Q_OBJECT
+
+private:
+    static QByteArray bigEndianWords(std::initializer_list<quint16> words)
+    {
+        QByteArray bytes;
+        for (quint16 w : words) {
+            bytes.append(char(w >> 8));
+            bytes.append(char(w & 0xFF));
+        }
+        return bytes;
+    }
+
+private Q_SLOTS:
+    void powerOnTakesTheFlashRecord()
+    {
+        FakeClock clock;
+        VirtualController device(clock);
+        const QByteArray record = device.flash(FactoryImage::RecordAddress + 2, DeviceSettings::Size);
+        const DeviceSettings settings = device.settings();
+        QVERIFY(settings.recordValid());
+        for (int offset = DeviceSettings::FirstOffset; offset < DeviceSettings::FirstOffset + DeviceSettings::Size;
+             offset += 2)
+            QCOMPARE(settings.word(offset),
+                     qFromBigEndian<quint16>(record.constData() + offset - DeviceSettings::FirstOffset));
+    }
+
+    void damagedRecordLeavesNoSettings()
+    {
+        FakeClock clock;
+        VirtualController device(clock);
+        device.corruptFlashByte(FactoryImage::RecordAddress + 100);
+        device.unplug();
+        device.plug();
+        const DeviceSettings settings = device.settings();
+        QVERIFY(!settings.recordValid());
+        QCOMPARE(settings.word(734), quint16(0));
+    }
+
+    void liveWrites_data()
+    {
+        QTest::addColumn<quint16>("id");
+        QTest::addColumn<quint8>("ch");
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<bool>("taken");
+
+        const QByteArray decoder = bigEndianWords({0x1234, 0x0050, 0x00A0});
+        QTest::newRow("decoder 3") << quint16(8) << quint8(3) << decoder << 222 + 6 * 3 << true;
+        QTest::newRow("decoder 8 does not exist") << quint16(8) << quint8(8) << decoder << 222 << false;
+        QTest::newRow("decoder short") << quint16(8) << quint8(0) << decoder.left(4) << 222 << false;
+        QTest::newRow("recorder levels") << quint16(12) << quint8(0) << bigEndianWords({1, 2, 3, 4, 5}) << 172 << true;
+        QTest::newRow("recorder selector") << quint16(12) << quint8(1) << bigEndianWords({7, 8, 9}) << 196 << true;
+        QTest::newRow("recorder selector long")
+            << quint16(12) << quint8(1) << bigEndianWords({7, 8, 9, 10}) << 196 << false;
+        QByteArray phy(64, '\0');
+        phy[0] = char(0xAB);
+        phy[1] = char(0xCD);
+        QTest::newRow("phy") << quint16(2) << quint8(0) << phy << 734 << true;
+    }
+    void liveWrites()
+    {
+        QFETCH(quint16, id);
+        QFETCH(quint8, ch);
+        QFETCH(QByteArray, data);
+        QFETCH(int, offset);
+        QFETCH(bool, taken);
+
+        FakeClock clock;
+        VirtualController device(clock);
+        QVERIFY(openNormal(device));
+        const DeviceSettings before = device.settings();
+        QVERIFY(command(device, id, 0, ch, data).result >= Pkt::HeaderSize);
+        const DeviceSettings after = device.settings();
+        for (int i = 0; i + 1 < data.size(); i += 2) {
+            const quint16 expected = taken ? qFromBigEndian<quint16>(data.constData() + i) : before.word(offset + i);
+            QCOMPARE(after.word(offset + i), expected);
+        }
+
+        // A power-on goes back to what the flash holds.
+        device.unplug();
+        device.plug();
+        QCOMPARE(device.settings().word(offset), before.word(offset));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDeviceSettings)
+#include "tst_devicesettings.moc"

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "livewrite.h"
+
+#include <QtGlobal>
+#include <array>
+
+class SpiFlash;
+
+// The settings a running controller works with: the configuration blocks,
+// 16-bit words in host order, addressed by their offset in the configuration
+// image (4..797). At power-on they come from the configuration record in the
+// serial flash (a record with a bad check word leaves them all zero, as a
+// controller that refuses a damaged configuration); live writes change them
+// until the next power-on. Live data, monitor and trace signals follow them.
+class DeviceSettings
+{
+public:
+    static constexpr int FirstOffset = 4;
+    static constexpr int Size = 794;
+    static constexpr int RecordAddress = 0x70000;
+
+    // Reads the configuration record from the flash.
+    void powerOn(const SpiFlash &flash);
+    bool recordValid() const { return valid; }
+
+    // The word at an image offset; 0 outside the configuration.
+    quint16 word(int imageOffset) const;
+    void setWord(int imageOffset, quint16 value);
+
+    // Applies a live write whose data are in wire order (16-bit words high byte
+    // first). False when the controller does not take it (unknown block or a
+    // length the block does not have); such writes change nothing.
+    bool apply(const LiveWrite &write);
+
+private:
+    // Copies big-endian words into the settings from an image offset on.
+    void storeWords(int imageOffset, const QByteArray &data);
+
+    std::array<quint16, Size / 2> words{};
+    bool valid = false;
+};
