@@ -1,0 +1,110 @@
+#include "editorrig.h"
+#include "wdecoder.h"
+
+#include <QComboBox>
+#include <QSpinBox>
+
+// What every editor shares: the buttons, the debounced live test and the connection rule, shown
+// on the decoder editor.
+class TestEditorFrame : public QObject
+{
+    Q_OBJECT
+
+    static constexpr int Offset = 222;
+
+    static QSpinBox *adjTime(QWidget *w) { return w->findChild<QSpinBox *>("adjTime"); }
+    static QComboBox *mode(QWidget *w) { return w->findChild<QComboBox *>("Mode"); }
+
+private Q_SLOTS:
+    void initTestCase() { EditorRig::useEnvironmentLocale(); }
+
+    void testButtonFollowsTheConnection()
+    {
+        EditorRig rig;
+        WDecoder offline(&rig.thread, rig.block(BlockView::Decoder, 0), 0, 1, false);
+        QVERIFY(!EditorRig::button(&offline, "bTest")->isEnabled());
+
+        rig.connectLink();
+        QVERIFY(EditorRig::button(&offline, "bTest")->isEnabled());
+        WDecoder online(&rig.thread, rig.block(BlockView::Decoder, 1), 1, 1, true);
+        QAbstractButton *test = EditorRig::button(&online, "bTest");
+        QVERIFY(test->isEnabled());
+        QCOMPARE(test->text(), QString("Контроль"));
+        test->click();
+        QVERIFY(test->isChecked());
+
+        // Losing the connection ends test mode; the button stays off until it comes back.
+        rig.unplug();
+        QVERIFY(!test->isChecked());
+        QVERIFY(!test->isEnabled());
+        adjTime(&online)->setValue(100);
+        QVERIFY(!EditorRig::testTimer(&online)->isActive());
+    }
+
+    void aBurstOfChangesGivesOneWriteAfterTheLast()
+    {
+        EditorRig rig;
+        rig.connectLink();
+        WDecoder w(&rig.thread, rig.block(BlockView::Decoder, 2), 2, 1, true);
+        mode(&w)->setCurrentIndex(1);
+        EditorRig::button(&w, "bTest")->click();
+        QTimer *timer = EditorRig::testTimer(&w);
+        QCOMPARE(timer->interval(), 250);
+        QVERIFY(timer->isSingleShot());
+
+        // Two seconds of holding the arrow: 40 steps 50 ms apart, each restarting the timer before
+        // it could run out.
+        for (int step = 0; step < 40; ++step) {
+            adjTime(&w)->stepBy(step % 8 < 4 ? -1 : 1);
+            QVERIFY(timer->isActive());
+            QVERIFY(timer->remainingTime() > 200);
+            rig.settle();
+            QVERIFY(rig.liveWrites().isEmpty());
+        }
+        EditorRig::expire(&w);
+        rig.settle();
+        QCOMPARE(rig.liveWrites().size(), 1);
+        QVERIFY(!timer->isActive());
+        QCOMPARE(rig.liveWrites().constFirst().data, EditorRig::wire({1, quint16(adjTime(&w)->value() / 20 - 1), 0}));
+    }
+
+    void withoutTestModeNothingIsSent()
+    {
+        EditorRig rig;
+        rig.connectLink();
+        const QList<quint16> before = rig.words(Offset + 12, 3);
+        WDecoder w(&rig.thread, rig.block(BlockView::Decoder, 2), 2, 1, true);
+        mode(&w)->setCurrentIndex(1);
+        adjTime(&w)->setValue(60);
+        QVERIFY(!EditorRig::testTimer(&w)->isActive());
+        // Switching test mode on and off again forgets what was pending.
+        QAbstractButton *test = EditorRig::button(&w, "bTest");
+        test->click();
+        adjTime(&w)->setValue(80);
+        test->click();
+        QVERIFY(!EditorRig::testTimer(&w)->isActive());
+        QCOMPARE(rig.words(Offset + 12, 3), before);
+        rig.settle();
+        QVERIFY(rig.liveWrites().isEmpty());
+    }
+
+    void resetThenCloseLeavesNothingToKeep()
+    {
+        EditorRig rig;
+        rig.setWords(Offset, {1, 5, 0});
+        WDecoder w(nullptr, rig.block(BlockView::Decoder, 0), 0, 1, false);
+        w.setWindowTitle("Радио - Aудио декодеры - Канал 1");
+        QSignalSpy close(&w, &WDecoder::reqClose);
+        EditorRig::button(&w, "bReset")->click();
+        QCOMPARE(mode(&w)->currentIndex(), 0);
+        QCOMPARE(w.findChild<QSpinBox *>("fixTime")->value(), 60);
+        QCOMPARE(rig.words(Offset, 3), (QList<quint16>{0, 2, 0}));
+        EditorRig::button(&w, "bClose")->click();
+        QCOMPARE(close.count(), 1);
+        QCOMPARE(close.at(0).at(0).toString(), QString("Радио - Aудио декодеры - Канал 1"));
+        QCOMPARE(close.at(0).at(1).toBool(), false);
+    }
+};
+
+QTEST_MAIN(TestEditorFrame)
+#include "tst_editorframe.moc"
