@@ -5,6 +5,7 @@
 
 #include <QMetaMethod>
 #include <QMutexLocker>
+#include <QTime>
 #include <algorithm>
 #include <cstring>
 
@@ -346,6 +347,10 @@ void TThread::serveTraceSwitch(quint8 mask)
 {
     if (!link.command(9, 0, mask, true))
         return;
+    // Frames of an earlier run belong to nobody now.
+    trcGate.acquire(TracePermits);
+    trc.clear();
+    trcGate.release(TracePermits);
     traceOn = mask != 0;
     if (traceOn)
         append(PollTrace);
@@ -357,13 +362,16 @@ void TThread::serveTracePoll()
         return;
     if (!link.command(9, 1, 0, true))
         return;
-    const int count = std::min(link.replyDataSize(), int(sizeof trc.data));
+    const int count = link.replyDataSize();
     if (count > 0) {
+        // Stamped on arrival, so a window that catches up later still shows when each frame came.
+        const quint32 arrived = quint32(QTime::currentTime().msecsSinceStartOfDay());
         trcGate.acquire(TracePermits);
-        trc.count = quint16(count);
-        std::memcpy(trc.data, link.data(), count);
+        trc.push(arrived, link.data(), count);
+        const bool announce = trc.announce();
         trcGate.release(TracePermits);
-        Q_EMIT traceRdy(&trc);
+        if (announce)
+            Q_EMIT traceRdy(&trc);
     }
     append(PollTrace);
 }

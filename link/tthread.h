@@ -142,5 +142,5 @@ private:
     bool traceOn = false;
     TReport rep{};
     TMon mon{};
-    TTrace trc{};
+    TTrace trc;
 };

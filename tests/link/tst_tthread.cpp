@@ -319,8 +319,19 @@ void TestTThread::traceFetchHeaderAndData()
     Rig rig;
     rig.connectLink();
     QSignalSpy chunks(&rig.thread, &TThread::traceRdy);
+    // A reader as the trace window is one: it takes every waiting frame on each signal.
+    QList<QByteArray> frames;
+    QObject reader;
+    connect(&rig.thread, &TThread::traceRdy, &reader, [&](TTrace *trace) {
+        QCOMPARE(trace, rig.thread.trace());
+        rig.thread.traceGate().acquire();
+        TTraceFrame frame;
+        while (trace->take(frame))
+            frames.append(QByteArray(reinterpret_cast<const char *>(frame.data), frame.count));
+        rig.thread.traceGate().release();
+    });
     rig.thread.setTrace(0x05);
-    QTRY_VERIFY(chunks.count() >= 3);
+    QTRY_VERIFY(frames.size() >= 6);
     rig.thread.setTrace(0);
     rig.settle();
 
@@ -332,12 +343,16 @@ void TestTThread::traceFetchHeaderAndData()
     for (const QByteArray &fetch : fetches)
         QCOMPARE(fetch, QByteArray::fromHex("0009010000000000"));
 
-    const TTrace *trace = rig.thread.trace();
-    QVERIFY(trace->count >= 2);
-    const int channel = trace->data[0] << 8 | trace->data[1];
-    QVERIFY(channel == 0 || channel == 2);
+    // Channels 0 and 2 take turns on the controller: each frame came once, in order.
+    for (int i = 0; i < frames.size(); ++i) {
+        QVERIFY(frames[i].size() > 2);
+        QCOMPARE(frames[i].left(2), QByteArray::fromHex(i % 2 ? "0002" : "0000"));
+    }
+    // A signal is not sent for each frame, only when the reader has caught up.
+    QVERIFY(chunks.count() <= frames.size());
 
-    // Switched off: no fetch follows.
+    // Switched off: no fetch follows, and what was still waiting is gone.
+    QVERIFY(rig.thread.trace()->isEmpty());
     const int sent = rig.usb.commands(9, 1).size();
     rig.thread.checkDev();
     rig.settle();

@@ -1,0 +1,75 @@
+#include "ttrace.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+TTrace::TTrace(int capacityBytes) : ring(size_t(std::max(capacityBytes, HeadSize + TTraceFrame::MaxSize))) {}
+
+bool TTrace::push(quint32 msecsOfDay, const quint8 *data, int count)
+{
+    const int size = std::clamp(count, 0, int(TTraceFrame::MaxSize));
+    if (used + HeadSize + size > qsizetype(ring.size())) {
+        ++dropped;
+        return false;
+    }
+    const quint16 length = quint16(size);
+    write(&msecsOfDay, sizeof msecsOfDay);
+    write(&length, sizeof length);
+    write(data, size);
+    ++frames;
+    return true;
+}
+
+bool TTrace::take(TTraceFrame &frame)
+{
+    if (frames == 0) {
+        announced = false;
+        return false;
+    }
+    read(&frame.msecsOfDay, sizeof frame.msecsOfDay);
+    read(&frame.count, sizeof frame.count);
+    read(frame.data, frame.count);
+    --frames;
+    return true;
+}
+
+quint64 TTrace::takeDropped()
+{
+    return std::exchange(dropped, 0);
+}
+
+void TTrace::clear()
+{
+    first = 0;
+    used = 0;
+    frames = 0;
+    dropped = 0;
+}
+
+bool TTrace::announce()
+{
+    return !std::exchange(announced, true);
+}
+
+void TTrace::write(const void *bytes, int size)
+{
+    const qsizetype capacity = qsizetype(ring.size());
+    const qsizetype at = (first + used) % capacity;
+    const qsizetype part = std::min<qsizetype>(size, capacity - at);
+    const auto *from = static_cast<const quint8 *>(bytes);
+    std::memcpy(ring.data() + at, from, size_t(part));
+    std::memcpy(ring.data(), from + part, size_t(size - part));
+    used += size;
+}
+
+void TTrace::read(void *bytes, int size)
+{
+    const qsizetype capacity = qsizetype(ring.size());
+    const qsizetype part = std::min<qsizetype>(size, capacity - first);
+    auto *to = static_cast<quint8 *>(bytes);
+    std::memcpy(to, ring.data() + first, size_t(part));
+    std::memcpy(to + part, ring.data(), size_t(size - part));
+    first = (first + size) % capacity;
+    used -= size;
+}
