@@ -1,5 +1,6 @@
 #include "configtransfer.h"
 
+#include "accesslevel.h"
 #include "crc16usb.h"
 #include "flashprogrammer.h"
 #include "linkevents.h"
@@ -82,7 +83,7 @@ void ConfigTransfer::loadDev(TMem &mem, QByteArray &image)
         return;
     }
     // Service levels may write an image made for another software version.
-    if (link.level() < 2 && ident[1] != dev->versionWord()) {
+    if (!AccessLevel::may(link.level(), AccessLevel::WriteOtherVersion) && ident[1] != dev->versionWord()) {
         events.linkMessage(QStringLiteral("Ошибка, версии ПО контроллера"));
         Q_EMIT mem.Err();
         return;

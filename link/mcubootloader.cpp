@@ -1,5 +1,6 @@
 #include "mcubootloader.h"
 
+#include "accesslevel.h"
 #include "clock.h"
 #include "linkevents.h"
 #include "pkt.h"
@@ -142,7 +143,7 @@ bool McuBootLoader::greet()
     for (quint8 command : {Sync, Get, GetVersion, GetId}) {
         if (!retried([&] { return bootCommand(command); }))
             return false;
-        if (link.level() == 10)
+        if (AccessLevel::may(link.level(), AccessLevel::LogPackets))
             logGreeting(command);
     }
     return true;
@@ -185,7 +186,7 @@ bool McuBootLoader::write(TMem &mem, quint32 &written)
             if (!retried([&] { return eraseSector(sector); }))
                 return false;
             sectorEnd = sectorLast(sector);
-            if (link.level() == 10)
+            if (AccessLevel::may(link.level(), AccessLevel::LogPackets))
                 message(QStringLiteral("Erase Page[") + QString::number(sector) + QStringLiteral("] OK"));
         }
         // Whole words that stay inside the sector; the last word of a sector goes alone.

@@ -1,5 +1,7 @@
 #include "tthread.h"
 
+#include "accesslevel.h"
+#include "gatepermit.h"
 #include "mcubootloader.h"
 #include "tmem.h"
 
@@ -211,9 +213,8 @@ void TThread::servePresenceCheck()
     quint16 ident[7];
     if (!link.identity(ident))
         return;
-    repGate.acquire(ReportPermits);
+    const GatePermit writer(repGate, ReportPermits);
     std::memcpy(rep.ident, ident, sizeof ident);
-    repGate.release(ReportPermits);
 }
 
 void TThread::serve(Request &request)
@@ -318,7 +319,7 @@ void TThread::serveMonitorPoll()
         return;
     const int result = link.monitorRead();
     if (result == -5) {
-        if (link.level() == 10)
+        if (AccessLevel::may(link.level(), AccessLevel::LogPackets))
             Q_EMIT mes(QStringLiteral("Ошибка монитора= ") + QString::number(result));
         link.disconnect();
         return;
@@ -329,11 +330,12 @@ void TThread::serveMonitorPoll()
             const int channel = link.monitorFrame[0] << 8 | link.monitorFrame[1];
             if (channel < 4 && (link.monitorMask >> channel & 1)) {
                 TMonChannel &slot = mon.ch[channel];
-                monGate.acquire(MonitorPermits);
-                slot.count = sizeof slot.samples;
-                std::memcpy(slot.samples, link.monitorFrame + 4, sizeof slot.samples);
-                swapPairs(reinterpret_cast<quint8 *>(slot.samples), sizeof slot.samples);
-                monGate.release(MonitorPermits);
+                {
+                    const GatePermit writer(monGate, MonitorPermits);
+                    slot.count = sizeof slot.samples;
+                    std::memcpy(slot.samples, link.monitorFrame + 4, sizeof slot.samples);
+                    swapPairs(reinterpret_cast<quint8 *>(slot.samples), sizeof slot.samples);
+                }
                 Q_EMIT monitorRdy(&mon);
             }
             link.monitorFill = 0;
@@ -348,9 +350,10 @@ void TThread::serveTraceSwitch(quint8 mask)
     if (!link.command(9, 0, mask, true))
         return;
     // Frames of an earlier run belong to nobody now.
-    trcGate.acquire(TracePermits);
-    trc.clear();
-    trcGate.release(TracePermits);
+    {
+        const GatePermit writer(trcGate, TracePermits);
+        trc.clear();
+    }
     traceOn = mask != 0;
     if (traceOn)
         append(PollTrace);
@@ -366,10 +369,12 @@ void TThread::serveTracePoll()
     if (count > 0) {
         // Stamped on arrival, so a window that catches up later still shows when each frame came.
         const quint32 arrived = quint32(QTime::currentTime().msecsSinceStartOfDay());
-        trcGate.acquire(TracePermits);
-        trc.push(arrived, link.data(), count);
-        const bool announce = trc.announce();
-        trcGate.release(TracePermits);
+        bool announce = false;
+        {
+            const GatePermit writer(trcGate, TracePermits);
+            trc.push(arrived, link.data(), count);
+            announce = trc.announce();
+        }
         if (announce)
             Q_EMIT traceRdy(&trc);
     }

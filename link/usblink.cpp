@@ -1,6 +1,8 @@
 #include "usblink.h"
 
+#include "accesslevel.h"
 #include "clock.h"
+#include "gatepermit.h"
 #include "linkevents.h"
 #include "tmem.h"
 #include "usbbackend.h"
@@ -316,7 +318,7 @@ bool UsbLink::blockRead(quint16 id, quint8 op, quint8 ch, void *area, int n, QSe
         return false;
     const int count = std::min(replyDataSize(), n);
     auto *out = static_cast<quint8 *>(area);
-    gate.acquire(permits);
+    const GatePermit writer(gate, permits);
     std::memset(out, 0, n);
     std::memcpy(out, data(), count);
     swapPairs(out, count);
@@ -327,7 +329,6 @@ bool UsbLink::blockRead(quint16 id, quint8 op, quint8 ch, void *area, int n, QSe
             std::swap(p[1], p[3]);
         }
     }
-    gate.release(permits);
     return true;
 }
 
@@ -363,7 +364,7 @@ bool UsbLink::liveWrite(quint16 id, quint8 op, quint8 ch, const quint8 *swapped,
     pkt.WdS = quint16(length);
     pkt.RdS = 0;
     std::memcpy(data(), swapped, length);
-    if (accessLevel == 10) {
+    if (AccessLevel::may(accessLevel, AccessLevel::LogPackets)) {
         const QString gap = QStringLiteral("   ");
         message(QStringLiteral("Pkt.Id=0x") + hex(pkt.Id) + gap + QStringLiteral("Pkt.Op=0x") + hex(pkt.Op) + gap +
                 QStringLiteral("Pkt.Ch=0x") + hex(pkt.Ch) + gap + QStringLiteral("Pkt.WdS=0x") + hex(pkt.WdS) + gap +

@@ -2,10 +2,10 @@
 
 #include "console.h"
 #include "devicesession.h"
+#include "gatepermit.h"
 #include "imagetext.h"
 #include "tthread.h"
 
-#include <QSemaphoreReleaser>
 #include <algorithm>
 #include <memory>
 
@@ -31,8 +31,7 @@ Outcome InfoCommand::run(DeviceSession *session)
 
     ImageText::Identity identity;
     {
-        thread.reportGate().acquire();
-        const QSemaphoreReleaser permit(thread.reportGate());
+        const GatePermit permit(thread.reportGate());
         std::copy(std::begin(thread.report()->ident), std::end(thread.report()->ident), identity.begin());
     }
     for (const QString &line : ImageText::identityLines(identity))

@@ -1,5 +1,6 @@
 #include "loadcommand.h"
 
+#include "accesslevel.h"
 #include "devicesession.h"
 #include "inputfile.h"
 #include "memoryjob.h"
@@ -54,7 +55,7 @@ QString LoadCommand::summary() const
 
 QList<int> LoadCommand::levels() const
 {
-    return kind == Identifiers ? QList<int>{3, 10} : QList<int>{2, 10};
+    return AccessLevel::levelsWith(kind == Identifiers ? AccessLevel::WriteIdentifiers : AccessLevel::LoadFirmware);
 }
 
 void LoadCommand::addOptions(QCommandLineParser &parser) const

@@ -2,11 +2,11 @@
 
 #include "console.h"
 #include "devicesession.h"
+#include "gatepermit.h"
 #include "reporttext.h"
 #include "tthread.h"
 
 #include <QCommandLineParser>
-#include <QSemaphoreReleaser>
 #include <QTime>
 
 namespace {
@@ -90,8 +90,7 @@ Outcome StatsCommand::run(DeviceSession *session)
     QObject::connect(&thread, &TThread::reportRdy, &scope, [&](TReport *report) {
         QStringList sample = {QStringLiteral("sample %1 at %2").arg(n).arg(QTime::currentTime().toString("hh:mm:ss"))};
         {
-            thread.reportGate().acquire();
-            const QSemaphoreReleaser permit(thread.reportGate());
+            const GatePermit permit(thread.reportGate());
             sample << lines(*report);
         }
         for (const QString &line : sample)
