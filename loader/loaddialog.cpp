@@ -15,6 +15,7 @@ LoadDialog::LoadDialog(TThread *thread, const Texts &texts, QWidget *parent)
     setAttribute(Qt::WA_DeleteOnClose);
     ui->setupUi(this);
     closeTimer = new QTimer(this);
+    closeTimer->setObjectName("closeTimer");
     // One result, one request to close.
     closeTimer->setSingleShot(true);
 }

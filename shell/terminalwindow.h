@@ -1,41 +1,34 @@
 #pragma once
 
+#include "configuration.h"
 #include "prompts.h"
-#include "tdev.h"
 
-#include <QByteArray>
 #include <QMainWindow>
 #include <QMap>
-#include <array>
 #include <memory>
-#include <optional>
 
 class CDevTree;
 class CLogEdit;
 class Clock;
-class Crc16Usb;
-class QAction;
+class MainActions;
 class QDockWidget;
-class QFile;
 class QMdiArea;
 class QMdiSubWindow;
-class QMenu;
 class QTimer;
-class QToolBar;
 class QTreeWidgetItem;
+class RecentFiles;
 class TThread;
 class UsbBackend;
+struct WindowContext;
 
-// The main window: owns the worker thread, the configuration image and its
-// working copy, the current file, the report timer, the log and the table of
-// child windows.
+// The main window: the MDI area with the child windows and their table, the device tree and the log
+// docks, the actions, the worker thread, the connection state and the report timer. The open
+// configuration itself is a Configuration.
 class TerminalWindow : public QMainWindow
 {
     Q_OBJECT
 
 public:
-    static constexpr int MaxRecentFiles = 5;
-
     // The backend and the clock are not owned and must outlive the window.
     TerminalWindow(UsbBackend *usb, Clock *clock, QWidget *parent = nullptr);
     ~TerminalWindow() override;
@@ -47,7 +40,7 @@ public:
     TThread *worker() const { return tthread; }
     quint8 accessLevel() const { return level; }
     bool isConnected() const { return connected; }
-    bool hasConfiguration() const { return image != nullptr; }
+    bool hasConfiguration() const { return config.isLoaded(); }
     const QTimer &reportTimer() const { return *repTimer; }
     // Window name -> window code of every window that can be opened by name.
     const QMap<QString, int> &windowTable() const { return winTable; }
@@ -98,82 +91,36 @@ protected:
 #endif
 
 private:
-    void createActions();
-    void createMenus();
-    void createToolBars();
     void createLogDock();
-    void updateRecentFileActions();
-    void readFile();
-    void writeFile();
-    // A warning box with the window's title and an OK button.
-    void warn(const QString &text);
-
+    // What every window factory is given: all but the window's block and index.
+    WindowContext windowContext();
     // Opens the window that a window code names; nullptr when there is none.
     QWidget *createWindow(quint32 code);
     QMdiSubWindow *findWin(const QString &name) const;
-    QWidget *openRead();
-    // Asks for a firmware file and reads it whole; none when cancelled or unreadable (after a warning).
-    std::optional<QByteArray> readFirmware(const QString &filter);
     // Copies an editor window's block from the working copy back into the image.
     void storeBlock(quint32 code);
-    // A loaded image that may be written: not one that a read is still filling.
-    bool configurationReady() const
-    {
-        return image && !reading;
-    }
-    // Asks whether to drop the loaded configuration; closes it on yes.
-    // True when the command may go on.
-    bool confirmCloseDevice();
+    // The configuration is going: its windows close and the tree empties.
     void closeDevice();
     // Moves to another access level: closes every window and rebuilds the tree.
     void switchLevel(quint8 newLevel);
     void destroyTree();
     void buildTree(quint8 treeLevel);
+    void destroyChildWindows();
     void stopWorker();
 
     QMdiArea *mdiArea = nullptr;
     QDockWidget *treeDock = nullptr;
     CDevTree *tree = nullptr;
     CLogEdit *logEdit = nullptr;
+    RecentFiles *recent = nullptr;
+    std::unique_ptr<MainActions> acts;
 
-    QMenu *fileMenu = nullptr;
-    QMenu *taskMenu = nullptr;
-    QMenu *optionMenu = nullptr;
-    QMenu *windowMenu = nullptr;
-    QMenu *helpMenu = nullptr;
-    QToolBar *fileToolBar = nullptr;
-    QToolBar *taskToolBar = nullptr;
-
-    QAction *newAct = nullptr;
-    QAction *openAct = nullptr;
-    QAction *saveAct = nullptr;
-    QAction *saveAsAct = nullptr;
-    std::array<QAction *, MaxRecentFiles> recentFileActs{};
-    QAction *recentSeparator = nullptr;
-    QAction *closeAct = nullptr;
-    QAction *exitAct = nullptr;
-    QAction *readAct = nullptr;
-    QAction *writeAct = nullptr;
-    QAction *loadAct = nullptr;
-    QAction *userAct = nullptr;
-    QAction *serviceAct = nullptr;
-    QAction *aboutAct = nullptr;
-    QAction *closeWinAct = nullptr;
-    QAction *closeAllAct = nullptr;
-    QAction *tileAct = nullptr;
-    QAction *cascadeAct = nullptr;
-
-    std::unique_ptr<QFile> curFile;
-    const Crc16Usb &crc;
-    std::array<quint8, TDev::RecordSize> workingCopy{};
-    std::unique_ptr<TDev> image;
-    bool reading = false;
+    Prompts realPrompts;
+    Prompts *activePrompts = &realPrompts;
+    Configuration config;
     TThread *tthread = nullptr;
     quint8 level = 0;
     bool connected = false;
     std::unique_ptr<QTimer> repTimer;
     QMap<QString, int> winTable;
-
-    Prompts realPrompts;
-    Prompts *activePrompts = &realPrompts;
 };

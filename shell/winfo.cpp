@@ -1,5 +1,6 @@
 #include "winfo.h"
 
+#include "accesslevel.h"
 #include "identifiers.h"
 #include "tdev.h"
 #include "ui_winfo.h"
@@ -27,7 +28,7 @@ WInfo::WInfo(const quint8 *identity, quint8 *block, quint8 level, QWidget *paren
     : QWidget(parent), ui(std::make_unique<Ui::InfoClass>()), identity(identity), block(block)
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    if (level == 0) {
+    if (level == AccessLevel::Defaults) {
         Identifiers::setDefaults(block, QDate::currentDate());
         close();
         return;
@@ -39,7 +40,7 @@ WInfo::WInfo(const quint8 *identity, quint8 *block, quint8 level, QWidget *paren
     ui->spinNum->hide();
     ui->eMac->setEnabled(false);
 
-    if (level == 3 || level == 10) {
+    if (AccessLevel::may(level, AccessLevel::WriteIdentifiers)) {
         ui->eMac->setEnabled(true);
         ui->dateEdit->show();
         ui->dateEdit->setEnabled(true);

@@ -69,7 +69,7 @@ void TestFirstJob::readConfiguration()
     QVERIFY(read);
     fx.settle();
     QCOMPARE(read->findChild<QProgressBar *>("progressBar")->value(), 1022);
-    ShellFixture::fireCloseTimer(read);
+    ShellFixture::fireTimer(read, "closeTimer");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(fx.mdi()->subWindowList().isEmpty());
 }
@@ -89,7 +89,7 @@ QString TestFirstJob::finishTask(const QString &name)
     }
     fx.settle();
     const QString label = labelOf(task);
-    ShellFixture::fireCloseTimer(task);
+    ShellFixture::fireTimer(task, "closeTimer");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return label;
 }

@@ -1,5 +1,5 @@
 #include "shellfixture.h"
-#include "windowcode.h"
+#include "windowcatalog.h"
 
 #include <QHeaderView>
 
@@ -358,7 +358,7 @@ void TestDeviceTree::blockViewOfEachCode()
     QFETCH(int, kind);
     QFETCH(int, index);
 
-    const std::optional<WindowCode::View> view = WindowCode::blockView(code);
+    const std::optional<WindowCatalog::View> view = WindowCatalog::view(code);
     QCOMPARE(view.has_value(), editor);
     if (editor) {
         QCOMPARE(int(view->kind), kind);

@@ -1,4 +1,3 @@
-#include "fakeclock.h"
 #include "loadboot.h"
 #include "loadbrd.h"
 #include "loaddev.h"
@@ -7,6 +6,7 @@
 #include "tmem.h"
 #include "tthread.h"
 #include "virtualcontroller.h"
+#include "workerrig.h"
 
 #include <QLabel>
 #include <QMetaMethod>
@@ -77,7 +77,7 @@ private Q_SLOTS:
 
 private:
     QWidget *make(Kind kind);
-    TMem *record(Kind kind) const { return thread->mem(recordOf(kind)); }
+    TMem *record(Kind kind) const { return rig.thread->mem(recordOf(kind)); }
     QLabel *label() const { return dialog->findChild<QLabel *>("label"); }
     QProgressBar *bar() const { return dialog->findChild<QProgressBar *>("progressBar"); }
     QPushButton *button() const { return dialog->findChild<QPushButton *>("bClose"); }
@@ -85,46 +85,40 @@ private:
     // Lets the close timer go off now instead of after its interval.
     void fireCloseTimer() const;
 
-    std::unique_ptr<FakeClock> clock;
-    std::unique_ptr<VirtualController> device;
-    std::unique_ptr<TThread> thread;
+    WorkerRig rig;
     TDev image{};
     QPointer<QWidget> dialog;
 };
 
 void TestLoaders::init()
 {
-    clock = std::make_unique<FakeClock>();
-    device = std::make_unique<VirtualController>(*clock);
-    thread = std::make_unique<TThread>(device.get(), clock.get());
-    thread->stopDev();
+    rig.start();
+    rig.thread->stopDev();
 }
 
 void TestLoaders::cleanup()
 {
     delete dialog;
-    thread.reset();
-    device.reset();
-    clock.reset();
+    rig.stop();
 }
 
 QWidget *TestLoaders::make(Kind kind)
 {
     switch (kind) {
     case Kind::Mcu:
-        dialog = new LoadMcu(thread.get(), QByteArray(McuSize, 'm'));
+        dialog = new LoadMcu(rig.thread.get(), QByteArray(McuSize, 'm'));
         break;
     case Kind::Dsp:
-        dialog = new LoadDsp(thread.get(), QByteArray(DspSize, 'd'));
+        dialog = new LoadDsp(rig.thread.get(), QByteArray(DspSize, 'd'));
         break;
     case Kind::Boot:
-        dialog = new LoadBoot(thread.get(), QByteArray(BootSize, 'b'));
+        dialog = new LoadBoot(rig.thread.get(), QByteArray(BootSize, 'b'));
         break;
     case Kind::Dev:
-        dialog = new LoadDev(thread.get(), &image);
+        dialog = new LoadDev(rig.thread.get(), &image);
         break;
     case Kind::Brd:
-        dialog = new LoadBrd(thread.get(), image.identifiers(), TDev::IdentifiersSize);
+        dialog = new LoadBrd(rig.thread.get(), image.identifiers(), TDev::IdentifiersSize);
         break;
     }
     dialog->setWindowTitle(Title);
@@ -133,16 +127,12 @@ QWidget *TestLoaders::make(Kind kind)
 
 QTimer *TestLoaders::closeTimer() const
 {
-    const QList<QTimer *> timers = dialog->findChildren<QTimer *>(Qt::FindDirectChildrenOnly);
-    return timers.size() == 1 ? timers.first() : nullptr;
+    return WorkerRig::timer(dialog, "closeTimer");
 }
 
 void TestLoaders::fireCloseTimer() const
 {
-    QTimer *timer = closeTimer();
-    QVERIFY(timer);
-    QVERIFY(timer->isActive());
-    QVERIFY(QMetaObject::invokeMethod(timer, "timeout"));
+    QVERIFY(WorkerRig::fire(dialog, "closeTimer"));
 }
 
 namespace {
@@ -301,7 +291,7 @@ void TestLoaders::successClosesAfterASecondWithKeep()
     QFETCH(Kind, kind);
 
     make(kind);
-    QSignalSpy closing(dialog.data(), SIGNAL(reqClose(QString, bool)));
+    QSignalSpy closing(qobject_cast<LoadDialog *>(dialog.data()), &LoadDialog::reqClose);
     Q_EMIT record(kind)->Stt(1024);
     Q_EMIT record(kind)->Stp();
     QCOMPARE(closeTimer()->interval(), 1000);
@@ -317,7 +307,7 @@ void TestLoaders::successClosesAfterASecondWithKeep()
 void TestLoaders::closeButtonAfterSuccessKeeps()
 {
     make(Kind::Dev);
-    QSignalSpy closing(dialog.data(), SIGNAL(reqClose(QString, bool)));
+    QSignalSpy closing(qobject_cast<LoadDialog *>(dialog.data()), &LoadDialog::reqClose);
     Q_EMIT record(Kind::Dev)->Stt(1024);
     Q_EMIT record(Kind::Dev)->Stp();
 
@@ -346,7 +336,7 @@ void TestLoaders::errorFreezesTheWindow()
     QFETCH(QString, failed);
 
     make(kind);
-    QSignalSpy closing(dialog.data(), SIGNAL(reqClose(QString, bool)));
+    QSignalSpy closing(qobject_cast<LoadDialog *>(dialog.data()), &LoadDialog::reqClose);
     TMem *mem = record(kind);
     Q_EMIT mem->Stt(1024);
     Q_EMIT mem->Cnt(50);
@@ -389,7 +379,7 @@ void TestLoaders::cancelBeforeTheEndDiscards()
     QFETCH(bool, started);
 
     make(kind);
-    QSignalSpy closing(dialog.data(), SIGNAL(reqClose(QString, bool)));
+    QSignalSpy closing(qobject_cast<LoadDialog *>(dialog.data()), &LoadDialog::reqClose);
     if (started) {
         Q_EMIT record(kind)->Stt(1024);
         Q_EMIT record(kind)->Cnt(10);
@@ -416,7 +406,7 @@ void TestLoaders::onlyItsOwnRecordCounts()
     for (int index = TThread::MemBrd; index <= TThread::MemDev; ++index) {
         if (index == recordOf(kind))
             continue;
-        TMem *other = thread->mem(index);
+        TMem *other = rig.thread->mem(index);
         Q_EMIT other->Stt(1024);
         Q_EMIT other->Cnt(5);
         Q_EMIT other->Err();

@@ -1,4 +1,3 @@
-#include "fakeclock.h"
 #include "loadboot.h"
 #include "loadbrd.h"
 #include "loaddev.h"
@@ -6,6 +5,7 @@
 #include "loadmcu.h"
 #include "tthread.h"
 #include "virtualcontroller.h"
+#include "workerrig.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -61,9 +61,7 @@ private:
     // The close timer's interval once it runs, after which it is let go off at once.
     int closeAfter() const;
 
-    std::unique_ptr<FakeClock> clock;
-    std::unique_ptr<VirtualController> device;
-    std::unique_ptr<TThread> thread;
+    WorkerRig rig;
     QPointer<QWidget> dialog;
     std::unique_ptr<QSignalSpy> closing;
 };
@@ -72,22 +70,18 @@ void TestLoadersDevice::cleanup()
 {
     closing.reset();
     delete dialog;
-    thread.reset();
-    device.reset();
-    clock.reset();
+    rig.stop();
 }
 
 void TestLoadersDevice::start(const VirtualOptions &options)
 {
-    clock = std::make_unique<FakeClock>();
-    device = std::make_unique<VirtualController>(*clock, options);
-    thread = std::make_unique<TThread>(device.get(), clock.get());
+    rig.start(options);
 }
 
 void TestLoadersDevice::connectLink()
 {
-    QSignalSpy conn(thread.get(), &TThread::conn);
-    thread->checkDev();
+    QSignalSpy conn(rig.thread.get(), &TThread::conn);
+    rig.thread->checkDev();
     settle();
     QCOMPARE(conn.size(), 1);
     QCOMPARE(conn.at(0).at(0).toBool(), true);
@@ -95,17 +89,15 @@ void TestLoadersDevice::connectLink()
 
 void TestLoadersDevice::settle()
 {
-    QCoreApplication::processEvents();
-    thread->wait();
-    QCoreApplication::processEvents();
+    rig.settle();
 }
 
 std::unique_ptr<TDev> TestLoadersDevice::readConfiguration()
 {
     std::unique_ptr<TDev> dev;
     QMetaObject::Connection link =
-        connect(thread.get(), &TThread::readStp, this, [&dev](TDev *read) { dev.reset(read); });
-    thread->readDev();
+        connect(rig.thread.get(), &TThread::readStp, this, [&dev](TDev *read) { dev.reset(read); });
+    rig.thread->readDev();
     settle();
     disconnect(link);
     return dev;
@@ -115,16 +107,16 @@ void TestLoadersDevice::open(QWidget *window)
 {
     dialog = window;
     dialog->setWindowTitle(Title);
-    closing = std::make_unique<QSignalSpy>(dialog.data(), SIGNAL(reqClose(QString, bool)));
+    closing = std::make_unique<QSignalSpy>(qobject_cast<LoadDialog *>(dialog.data()), &LoadDialog::reqClose);
 }
 
 int TestLoadersDevice::closeAfter() const
 {
-    auto *timer = dialog->findChild<QTimer *>(QString(), Qt::FindDirectChildrenOnly);
+    QTimer *timer = WorkerRig::timer(dialog, "closeTimer");
     if (!timer || !timer->isActive())
         return 0;
     const int interval = timer->interval();
-    QMetaObject::invokeMethod(timer, "timeout");
+    WorkerRig::fire(dialog, "closeTimer");
     return interval;
 }
 
@@ -135,13 +127,13 @@ void TestLoadersDevice::bootLoadStreamsTheImage()
     start(options);
     const QByteArray image = pattern(10000, 3);
 
-    open(new LoadBoot(thread.get(), image));
+    open(new LoadBoot(rig.thread.get(), image));
     settle();
     QCOMPARE(label(), QString("Boot загрузка DSP завершена"));
     QCOMPARE(button(), QString("Закрыть"));
     QCOMPARE(bar()->maximum(), image.size());
     QCOMPARE(bar()->value(), image.size());
-    QCOMPARE(device->bootChunks().join(), image);
+    QCOMPARE(rig.device->bootChunks().join(), image);
 
     QCOMPARE(closeAfter(), 1000);
     QCOMPARE(closing->size(), 1);
@@ -154,11 +146,11 @@ void TestLoadersDevice::bootLoadRefusedWhileConnected()
     start();
     connectLink();
 
-    open(new LoadBoot(thread.get(), pattern(4000, 1)));
+    open(new LoadBoot(rig.thread.get(), pattern(4000, 1)));
     settle();
     QCOMPARE(label(), QString("Ошибка. Boot загрузка прекращена."));
     QCOMPARE(bar()->value(), 0);
-    QVERIFY(device->bootChunks().isEmpty());
+    QVERIFY(rig.device->bootChunks().isEmpty());
     QCOMPARE(closeAfter(), 5000);
     QCOMPARE(closing->size(), 1);
     QCOMPARE(closing->at(0).at(1).toBool(), false);
@@ -170,12 +162,12 @@ void TestLoadersDevice::dspLoadWritesTheFlash()
     connectLink();
     const QByteArray image = pattern(3000, 5);
 
-    open(new LoadDsp(thread.get(), image));
+    open(new LoadDsp(rig.thread.get(), image));
     settle();
     QCOMPARE(label(), QString("Контроллер T-530LT, ПО загружено."));
     // The bar ends where the read-back ended.
     QCOMPARE(bar()->value(), image.size());
-    QCOMPARE(device->flash(0, image.size()), image);
+    QCOMPARE(rig.device->flash(0, image.size()), image);
     QCOMPARE(closeAfter(), 1000);
     QCOMPARE(closing->at(0).at(1).toBool(), true);
 }
@@ -186,11 +178,11 @@ void TestLoadersDevice::mcuLoadWritesItsFlash()
     connectLink();
     const QByteArray image = pattern(2000, 11);
 
-    open(new LoadMcu(thread.get(), image));
+    open(new LoadMcu(rig.thread.get(), image));
     settle();
     QCOMPARE(label(), QString("Контроллер T-530LT, ПО загружено."));
     QCOMPARE(bar()->value(), image.size());
-    QCOMPARE(device->mcuFlash().left(image.size()), image);
+    QCOMPARE(rig.device->mcuFlash().left(image.size()), image);
     QCOMPARE(closeAfter(), 1000);
     QCOMPARE(closing->at(0).at(1).toBool(), true);
 }
@@ -206,7 +198,7 @@ void TestLoadersDevice::configurationLoadRoundTrips()
     const int changed = TDev::ConfigOffset + 100;
     image->setWord(changed, quint16(image->word(changed) ^ 0x5AA5));
 
-    open(new LoadDev(thread.get(), image.get()));
+    open(new LoadDev(rig.thread.get(), image.get()));
     settle();
     QCOMPARE(label(), QString("Контроллер T-530NT, конфигурация загружена."));
     QCOMPARE(bar()->value(), TDev::RecordSize);
@@ -227,11 +219,11 @@ void TestLoadersDevice::identifiersLoadWritesTheBlock()
     const QByteArray block = pattern(TDev::IdentifiersSize, 9);
     std::memcpy(image.identifiers(), block.constData(), TDev::IdentifiersSize);
 
-    open(new LoadBrd(thread.get(), image.identifiers(), TDev::IdentifiersSize));
+    open(new LoadBrd(rig.thread.get(), image.identifiers(), TDev::IdentifiersSize));
     settle();
     QCOMPARE(label(), QString("Контроллер T-530LT, идентификаторы загружены."));
     QCOMPARE(bar()->value(), TDev::IdentifiersSize);
-    QCOMPARE(device->flash(0x60000, TDev::IdentifiersSize), block);
+    QCOMPARE(rig.device->flash(0x60000, TDev::IdentifiersSize), block);
     QCOMPARE(closeAfter(), 1000);
 }
 
@@ -239,9 +231,9 @@ void TestLoadersDevice::loadFailsWhenTheControllerIsGone()
 {
     start();
     connectLink();
-    device->unplug();
+    rig.device->unplug();
 
-    open(new LoadDsp(thread.get(), pattern(2000, 2)));
+    open(new LoadDsp(rig.thread.get(), pattern(2000, 2)));
     settle();
     QCOMPARE(label(), QString("Ошибка. Загрузка ПО прервана."));
     QCOMPARE(closeAfter(), 5000);

@@ -20,7 +20,7 @@ int progressOf(QWidget *window)
 }
 QTimer *timerOf(QWidget *window)
 {
-    return window->findChild<QTimer *>(QString(), Qt::FindDirectChildrenOnly);
+    return WorkerRig::timer(window, "closeTimer");
 }
 } // namespace
 
@@ -115,7 +115,7 @@ void TestRead::successKeepsTheImage()
     QCOMPARE(timerOf(read)->interval(), 500);
     QVERIFY(!fx.treeDock());
 
-    ShellFixture::fireCloseTimer(read);
+    ShellFixture::fireTimer(read, "closeTimer");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(read.isNull());
     QVERIFY(fx.mdi()->subWindowList().isEmpty());
@@ -200,7 +200,7 @@ void TestRead::failedReadFreesTheImage()
     QCOMPARE(timerOf(read)->interval(), 5000);
     QVERIFY(fx.logLines().first().startsWith("Конфигурация повреждена, CRC: 0x"));
 
-    ShellFixture::fireCloseTimer(read);
+    ShellFixture::fireTimer(read, "closeTimer");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(read.isNull());
     QVERIFY(!fx.window->hasConfiguration());
@@ -257,7 +257,7 @@ void TestRead::readAsksBeforeClosing()
     QVERIFY(read);
     QCOMPARE(fx.treeDock()->windowTitle(), QString());
     fx.settle();
-    ShellFixture::fireCloseTimer(read);
+    ShellFixture::fireTimer(read, "closeTimer");
     QCOMPARE(fx.treeDock()->windowTitle(), QString(" T-530LT"));
 }
 

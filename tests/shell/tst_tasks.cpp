@@ -162,7 +162,7 @@ void TestTasks::writtenConfigurationIsReported()
     QCOMPARE(load->metaObject()->className(), "LoadDev");
     fx.settle();
     QCOMPARE(load->findChild<QLabel *>("label")->text(), QString("Контроллер T-530LT, конфигурация загружена."));
-    ShellFixture::fireCloseTimer(load);
+    ShellFixture::fireTimer(load, "closeTimer");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(fx.mdi()->subWindowList().isEmpty());
     QCOMPARE(fx.status(), QString("Записана конфигурация"));

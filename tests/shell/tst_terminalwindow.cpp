@@ -1,9 +1,4 @@
-#include "clogedit.h"
-#include "fakeclock.h"
-#include "scriptedprompts.h"
-#include "terminalwindow.h"
-#include "tthread.h"
-#include "virtualcontroller.h"
+#include "shellfixture.h"
 
 #include <QAction>
 #include <QDockWidget>
@@ -61,7 +56,6 @@ class TestTerminalWindow : public QObject
 
 private Q_SLOTS:
     void initTestCase();
-    void init();
     void cleanup();
 
     void windowAtStart();
@@ -94,72 +88,33 @@ private Q_SLOTS:
 
 private:
     // The window on an unplugged controller, with its start-up check done.
-    TerminalWindow *makeWindow(bool plugged = false);
-    void settle();
-    QAction *action(const char *name) const;
-    QStringList logLines() const;
+    TerminalWindow *makeWindow(bool plugged = false) { return fx.start(plugged); }
+    void settle() { fx.settle(); }
+    QAction *action(const char *name) const
+    {
+        QAction *act = fx.action(name);
+        Q_ASSERT(act);
+        return act;
+    }
+    // The log's lines with their times of day.
+    QStringList logLines() const
+    {
+        return fx.window->findChild<CLogEdit *>("logEdit")->toPlainText().split('\n', Qt::SkipEmptyParts);
+    }
 
-    QTemporaryDir settingsDir;
-    std::unique_ptr<FakeClock> clock;
-    std::unique_ptr<VirtualController> device;
-    QPointer<TerminalWindow> window;
-    ScriptedPrompts prompts;
+    ShellFixture fx;
+    QPointer<TerminalWindow> &window = fx.window;
+    ScriptedPrompts &prompts = fx.prompts;
 };
 
 void TestTerminalWindow::initTestCase()
 {
-    QVERIFY(settingsDir.isValid());
-    QCoreApplication::setOrganizationName("OOO NPF KORA");
-    QCoreApplication::setApplicationName("Terminal T-530A");
-    QSettings::setDefaultFormat(QSettings::IniFormat);
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());
-}
-
-void TestTerminalWindow::init()
-{
-    QSettings().remove("recentFileList");
-    clock = std::make_unique<FakeClock>();
-    device = std::make_unique<VirtualController>(*clock);
-    prompts = ScriptedPrompts();
+    fx.initSettings();
 }
 
 void TestTerminalWindow::cleanup()
 {
-    delete window;
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    device.reset();
-    clock.reset();
-}
-
-TerminalWindow *TestTerminalWindow::makeWindow(bool plugged)
-{
-    if (!plugged) {
-        device->unplug();
-    }
-    window = new TerminalWindow(device.get(), clock.get());
-    window->setPrompts(&prompts);
-    settle();
-    return window;
-}
-
-// Lets the worker finish what it was asked and delivers its signals.
-void TestTerminalWindow::settle()
-{
-    QCoreApplication::processEvents();
-    window->worker()->wait();
-    QCoreApplication::processEvents();
-}
-
-QAction *TestTerminalWindow::action(const char *name) const
-{
-    auto *act = window->findChild<QAction *>(name);
-    Q_ASSERT(act);
-    return act;
-}
-
-QStringList TestTerminalWindow::logLines() const
-{
-    return window->findChild<CLogEdit *>("logEdit")->toPlainText().split('\n', Qt::SkipEmptyParts);
+    fx.stop();
 }
 
 void TestTerminalWindow::windowAtStart()
@@ -309,7 +264,7 @@ void TestTerminalWindow::menusAndToolBars()
 void TestTerminalWindow::recentFilesDropTheOldest()
 {
     makeWindow();
-    const QString dir = settingsDir.path();
+    const QString dir = fx.settingsDir.path();
     for (int i = 1; i <= 6; ++i) {
         window->setCurrentFile(QString("%1/c%2.mcd").arg(dir).arg(i));
     }
@@ -343,7 +298,7 @@ void TestTerminalWindow::recentFileMovesToFront()
 
 void TestTerminalWindow::recentFilesShownAtStart()
 {
-    QSettings().setValue("recentFileList", QStringList({"/data/x.mcd", "/data/y.mcd"}));
+    fx.recentFiles = {"/data/x.mcd", "/data/y.mcd"};
     makeWindow();
     QVERIFY(action("recentFileAct1")->isVisible());
     QCOMPARE(action("recentFileAct2")->text(), QString("&2 y.mcd"));
@@ -441,10 +396,10 @@ void TestTerminalWindow::hotPlugAsksTheThreadToLook()
 {
     makeWindow();
     QVERIFY(!window->isConnected());
-    device->plug();
+    fx.device->plug();
     settle();
     QVERIFY(window->isConnected());
-    device->unplug();
+    fx.device->unplug();
     settle();
     QVERIFY(!window->isConnected());
     QVERIFY(!action("readAct")->isEnabled());
@@ -532,7 +487,7 @@ void TestTerminalWindow::closeKeptWhileAChildRefuses()
     QCOMPARE(mdi->subWindowList().size(), 1);
 
     // The thread still serves requests and the log still listens.
-    device->plug();
+    fx.device->plug();
     settle();
     QVERIFY(window->isConnected());
     window->log("ещё работает");

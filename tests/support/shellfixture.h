@@ -7,6 +7,7 @@
 #include "terminalwindow.h"
 #include "tthread.h"
 #include "virtualcontroller.h"
+#include "workerrig.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -44,7 +45,7 @@ public:
     TerminalWindow *start(bool plugged, const VirtualOptions &options = {})
     {
         Q_ASSERT(!window);
-        QSettings().remove("recentFileList");
+        QSettings().setValue("recentFileList", recentFiles);
         prompts = ScriptedPrompts();
         clock = std::make_unique<FakeClock>();
         device = std::make_unique<VirtualController>(*clock, options);
@@ -63,6 +64,7 @@ public:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         device.reset();
         clock.reset();
+        recentFiles.clear();
     }
 
     // Lets the worker finish what it was asked and delivers its signals.
@@ -154,16 +156,15 @@ public:
         prompts.onDialog = nullptr;
     }
 
-    // Fires a window's close timer now instead of waiting for it.
-    static void fireCloseTimer(QWidget *child)
+    // Fires a window's running timer of that name now instead of waiting for it.
+    static void fireTimer(QObject *owner, const QString &name)
     {
-        auto *timer = child->findChild<QTimer *>(QString(), Qt::FindDirectChildrenOnly);
-        QVERIFY(timer && timer->isActive());
-        timer->stop();
-        QMetaObject::invokeMethod(timer, "timeout");
+        QVERIFY2(WorkerRig::fire(owner, name), qPrintable(name));
     }
 
     QTemporaryDir settingsDir;
+    // The recent-file list the window finds at start.
+    QStringList recentFiles;
     std::unique_ptr<FakeClock> clock;
     std::unique_ptr<VirtualController> device;
     QPointer<TerminalWindow> window;

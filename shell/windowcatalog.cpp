@@ -1,0 +1,228 @@
+#include "windowcatalog.h"
+
+#include "configuration.h"
+#include "loadboot.h"
+#include "loadbrd.h"
+#include "loaddev.h"
+#include "loaddsp.h"
+#include "loadmcu.h"
+#include "prompts.h"
+#include "read.h"
+#include "terminalwindow.h"
+#include "wabout.h"
+#include "winfo.h"
+
+#include <QFile>
+#include <algorithm>
+#include <array>
+
+const quint8 *WindowContext::modelWord() const
+{
+    return image ? image->bytes + TDev::IdentityOffset : nullptr;
+}
+
+quint8 *WindowContext::workingAt(int imageOffset) const
+{
+    return working + BlockView::workingOffset(imageOffset);
+}
+
+template <class Window> QWidget *WindowContext::adopt(Window *window) const
+{
+    QObject::connect(window, &Window::reqClose, host, &TerminalWindow::closeWin);
+    return window;
+}
+
+namespace {
+using Catalog = WindowCatalog;
+using Context = WindowContext;
+
+// Asks for a firmware file and reads it whole; none when cancelled or unreadable (after a warning).
+std::optional<QByteArray> readFirmware(const Context &c, const QString &filter)
+{
+    QWidget *parent = c.host;
+    const QString path = c.prompts->openFileName(parent, TerminalWindow::tr("Открыть файл"), filter);
+    if (path.isEmpty()) {
+        return std::nullopt;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        c.prompts->warning(parent, parent->windowTitle(),
+                           TerminalWindow::tr("Файл ") + path + TerminalWindow::tr(" не удалось открыть."));
+        return std::nullopt;
+    }
+    const qint64 size = file.size();
+    QByteArray data = file.read(size);
+    if (data.size() < size) {
+        c.prompts->warning(parent, parent->windowTitle(),
+                           TerminalWindow::tr("Файл ") + path + TerminalWindow::tr(" не удалось прочитать."));
+        return std::nullopt;
+    }
+    return data;
+}
+
+QWidget *openRead(const Context &c)
+{
+    if (!c.config->confirmClose()) {
+        return nullptr;
+    }
+    return c.adopt(new Read(c.thread, c.config->beginRead(), c.level));
+}
+
+QWidget *openDspLoad(const Context &c)
+{
+    const std::optional<QByteArray> firmware =
+        readFirmware(c, TerminalWindow::tr("ПО DSP контроллера (*.rom);;Все файлы (*.*)"));
+    if (!firmware) {
+        return nullptr;
+    }
+    // A controller without a connection may be waiting in DSP boot mode.
+    if (c.connected) {
+        return c.adopt(new LoadDsp(c.thread, *firmware));
+    }
+    return c.adopt(new LoadBoot(c.thread, *firmware));
+}
+
+QWidget *openMcuLoad(const Context &c)
+{
+    const std::optional<QByteArray> firmware =
+        readFirmware(c, TerminalWindow::tr("ПО MCU контроллера (*.bin);;Все файлы (*.*)"));
+    // The boot loader is reached only through a connected controller.
+    return firmware && c.connected ? c.adopt(new LoadMcu(c.thread, *firmware)) : nullptr;
+}
+
+quint8 headsetOutput(quint8 index)
+{
+    // The headset outputs of the two radio interfaces are output selectors 2 and 4.
+    return quint8(2 + 2 * index);
+}
+
+quint8 outputChannel(quint8 index)
+{
+    // The monitor's output signals are its channels 2 and 3.
+    return quint8(index + 2);
+}
+
+constexpr int Channels = 8;
+constexpr int Radios = 2;
+constexpr int Ports = 2;
+constexpr int MonitorPairs = 2;
+constexpr int Free = Catalog::NeedsNothing;
+constexpr int Connected = Catalog::NeedsConnection;
+constexpr int Loaded = Catalog::NeedsConfiguration;
+constexpr int ConnectedLoaded = Catalog::NeedsConnection | Catalog::NeedsConfiguration;
+using Type = WindowCode;
+using Block = BlockView;
+} // namespace
+
+const QList<WindowCatalog::Row> &WindowCatalog::rows()
+{
+    // Rows without a factory belong to windows not built yet: they open nothing.
+    static const QList<Row> all{
+        {Type::Task, TaskId::Read, Connected, 1, openRead},
+        {Type::Task, TaskId::Write, ConnectedLoaded, 1,
+         [](const Context &c) { return c.adopt(new LoadDev(c.thread, c.image)); }},
+        {Type::Task, TaskId::LoadDsp, Free, 1, openDspLoad},
+        {Type::Task, TaskId::LoadMcu, Free, 1, openMcuLoad},
+        {Type::Task, TaskId::LoadIdentifiers, ConnectedLoaded, 1,
+         [](const Context &c) {
+             return c.adopt(new LoadBrd(c.thread, c.image->identifiers(), TDev::IdentifiersSize));
+         }},
+
+        {Type::Net, NetId::Link, Loaded, Channels, nullptr, Block::Link},
+        {Type::Net, NetId::Mux, Loaded, 1, nullptr, Block::Mux},
+        {Type::Net, NetId::Mac, Loaded, 1, nullptr, Block::Mac},
+        {Type::Net, NetId::Phy, Loaded, 1, nullptr, Block::Phy},
+
+        {Type::Radio, RadioId::Codec, Loaded, 1, nullptr, Block::Codec},
+        {Type::Radio, RadioId::Settings, Loaded, Radios, nullptr, Block::Radio},
+        {Type::Radio, RadioId::MicrophoneInput, Loaded, Radios, nullptr, Block::Input},
+        {Type::Radio, RadioId::ReceiverOutput, Loaded, Radios, nullptr, Block::Output},
+        {Type::Radio, RadioId::HeadsetOutput, Loaded, Radios, nullptr, Block::Output, headsetOutput},
+        {Type::Radio, RadioId::ReceiverInput, Loaded, Radios, nullptr, Block::Input},
+        {Type::Radio, RadioId::MicrophoneOutput, Loaded, Radios, nullptr, Block::Output},
+        {Type::Radio, RadioId::Encoder, Loaded, Radios, nullptr, Block::Encoder},
+        {Type::Radio, RadioId::Decoder, Loaded, Channels, nullptr, Block::Decoder},
+
+        {Type::Gpio, 0, Loaded, Ports, nullptr, Block::Gpio},
+        {Type::Amp, 0, Loaded, 1, nullptr, Block::Amp},
+        {Type::Record, 0, Loaded, 1, nullptr, Block::Record},
+
+        {Type::Report, ReportId::Controller, Free, 1, nullptr},
+        {Type::Report, ReportId::Channel, Free, Channels, nullptr},
+        {Type::Report, ReportId::Radio, Free, Radios, nullptr},
+
+        {Type::Monitor, MonitorId::Input, Free, MonitorPairs, nullptr},
+        {Type::Monitor, MonitorId::Output, Free, MonitorPairs, nullptr, std::nullopt, outputChannel},
+        {Type::Monitor, MonitorId::Trace, Free, 1, nullptr},
+
+        {Type::Info, 0, Loaded, 1,
+         [](const Context &c) {
+             // The identifiers block is edited in the image itself.
+             return c.adopt(new WInfo(c.modelWord(), c.image->identifiers(), c.level));
+         }},
+        {Type::About, 0, Free, 1, [](const Context &c) { return c.adopt(new WAbout(c.host)); }},
+    };
+    return all;
+}
+
+const WindowCatalog::Row *WindowCatalog::find(quint32 code)
+{
+    for (const Row &row : rows()) {
+        if (row.type == WindowCode::type(code) && row.id == WindowCode::id(code)) {
+            return WindowCode::index(code) < row.count ? &row : nullptr;
+        }
+    }
+    return nullptr;
+}
+
+std::optional<WindowCatalog::View> WindowCatalog::view(quint32 code)
+{
+    const Row *row = find(code);
+    if (!row || !row->view) {
+        return std::nullopt;
+    }
+    const quint8 index = WindowCode::index(code);
+    return View{*row->view, row->instance ? row->instance(index) : index};
+}
+
+QWidget *WindowCatalog::open(quint32 code, WindowContext base)
+{
+    const Row *row = find(code);
+    if (!row || !row->make) {
+        return nullptr;
+    }
+    if ((row->needs & NeedsConnection) && !base.connected) {
+        return nullptr;
+    }
+    if ((row->needs & NeedsConfiguration) && !base.config->isReady()) {
+        return nullptr;
+    }
+    const quint8 index = WindowCode::index(code);
+    base.index = row->instance ? row->instance(index) : index;
+    if (row->view) {
+        base.config->openView(*row->view, base.index);
+        base.block = BlockView::block(*row->view, base.index, base.working);
+    }
+    return row->make(base);
+}
+
+DevImage::BlockDefaults WindowCatalog::blockDefaults(const WindowContext &base)
+{
+    return [base](TDev &dev, BlockView::Kind kind, int index) {
+        const auto row =
+            std::find_if(rows().cbegin(), rows().cend(), [kind](const Row &r) { return r.view == kind && r.make; });
+        if (row == rows().cend()) {
+            return;
+        }
+        std::array<quint8, TDev::RecordSize> working{};
+        BlockView::copyToWorking(dev, working.data());
+        WindowContext context = base;
+        context.image = &dev;
+        context.working = working.data();
+        context.block = BlockView::block(kind, index, working.data());
+        context.index = quint8(index);
+        context.level = 0;
+        delete row->make(context);
+        BlockView::storeView(kind, index, working.data(), dev);
+    };
+}

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "blockview.h"
+#include "devimage.h"
+#include "windowcode.h"
+
+#include <QList>
+#include <optional>
+
+class Configuration;
+class Prompts;
+class QWidget;
+struct TDev;
+class TerminalWindow;
+class TThread;
+
+// What a window's factory is given to build its window.
+struct WindowContext
+{
+    // Receives the window's reqClose; parent and title of the dialogs a factory asks.
+    TerminalWindow *host = nullptr;
+    TThread *thread = nullptr;
+    Configuration *config = nullptr;
+    Prompts *prompts = nullptr;
+    // The configuration image, nullptr without one. The information window edits it in place.
+    TDev *image = nullptr;
+    // The working copy (image bytes 2..797) and, for a row with a block view, that view's block in it.
+    quint8 *working = nullptr;
+    quint8 *block = nullptr;
+    // The instance: IP channel, radio interface, port, output selector, monitor channel.
+    quint8 index = 0;
+    // The access level; 0 when the window only writes its block's defaults and closes.
+    quint8 level = 0;
+    bool connected = false;
+
+    // The image's model word (the first word of its identity record), read-only.
+    const quint8 *modelWord() const;
+    // The working-copy bytes of an image offset: a second block, such as the recorder's levels.
+    quint8 *workingAt(int imageOffset) const;
+    // Connects the window's reqClose(QString,bool) to the shell's closeWin; every factory hands its
+    // window back through here.
+    template <class Window> QWidget *adopt(Window *window) const;
+};
+
+// Every child window the shell can open, one row per window type and id: the class that opens it
+// (its factory), the block view it edits, what it needs, and how many instances there are. The
+// tree, openWin, closeWin and the block-view copies all read it.
+class WindowCatalog
+{
+public:
+    enum Need { NeedsNothing = 0, NeedsConnection = 1, NeedsConfiguration = 2 };
+
+    using Factory = QWidget *(*)(const WindowContext &context);
+
+    struct Row
+    {
+        quint8 type;
+        quint8 id;
+        int needs;
+        // Valid indices are 0..count-1.
+        int count;
+        Factory make;
+        // The block view, for an editor.
+        std::optional<BlockView::Kind> view = std::nullopt;
+        // The instance a window and its view get for an index, when it is not the index itself.
+        quint8 (*instance)(quint8 index) = nullptr;
+    };
+
+    struct View
+    {
+        BlockView::Kind kind;
+        int index;
+        friend bool operator==(const View &, const View &) = default;
+    };
+
+    static const QList<Row> &rows();
+    // The row of a code with a valid index, nullptr when there is none.
+    static const Row *find(quint32 code);
+    // The block view an editor's code edits; none for the other windows.
+    static std::optional<View> view(quint32 code);
+
+    // Builds the window of a code, after checking what its row needs and copying its block view
+    // into the working copy. base brings everything but the block and the index. nullptr when
+    // nothing opens.
+    static QWidget *open(quint32 code, WindowContext base);
+
+    // The editors' defaults for a new image: each block's editor is built at level 0 on it and
+    // deleted again. Blocks whose editor does not exist yet stay zero.
+    static DevImage::BlockDefaults blockDefaults(const WindowContext &base);
+};
