@@ -1,12 +1,16 @@
 #include "mcdfile.h"
 
+#include "checkedsave.h"
 #include "devimage.h"
 
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
 
 McdFile::Result McdFile::read(const QString &path, TDev &dev)
 {
+    // Checked before opening: opening a named pipe waits for a writer.
+    if (!QFileInfo(path).isFile())
+        return Result::CannotOpen;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return Result::CannotOpen;
@@ -23,16 +27,12 @@ McdFile::Result McdFile::read(const QString &path, TDev &dev)
 
 McdFile::Result McdFile::write(const QString &path, TDev &dev)
 {
-    QSaveFile file(path);
-    // Unbuffered, so a short write shows here: a failed flush inside commit() can go unreported.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+    CheckedSave file(path);
+    if (!file.open())
         return Result::CannotOpen;
     DevImage::stampFileCheck(dev);
-    if (file.write(reinterpret_cast<const char *>(dev.bytes), TDev::Size) != TDev::Size) {
-        file.cancelWriting();
-        return Result::ShortWrite;
-    }
-    return file.commit() ? Result::Ok : Result::ShortWrite;
+    const bool written = file.write(QByteArrayView(dev.bytes, TDev::Size));
+    return written && file.commit() ? Result::Ok : Result::ShortWrite;
 }
 
 QString McdFile::warningText(Result result, const QString &name)

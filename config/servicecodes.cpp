@@ -1,6 +1,7 @@
 #include "servicecodes.h"
 
 #include <QCryptographicHash>
+#include <QLibraryInfo>
 #include <QRandomGenerator>
 #include <QSettings>
 #include <algorithm>
@@ -61,8 +62,7 @@ const std::array<int, ServiceCodes::Count> &ServiceCodes::levels()
 
 int ServiceCodes::levelFor(const QString &code)
 {
-    QSettings settings(Organization, Application);
-    return levelFor(code, settings);
+    return levelFor(code, *systemStore());
 }
 
 int ServiceCodes::levelFor(const QString &code, QSettings &settings)
@@ -76,8 +76,7 @@ int ServiceCodes::levelFor(const QString &code, QSettings &settings)
 
 bool ServiceCodes::setCode(int level, const QString &code)
 {
-    QSettings settings(Organization, Application);
-    return setCode(level, code, settings);
+    return setCode(level, code, *systemStore());
 }
 
 bool ServiceCodes::setCode(int level, const QString &code, QSettings &settings)
@@ -87,9 +86,22 @@ bool ServiceCodes::setCode(int level, const QString &code, QSettings &settings)
     std::array<quint32, SaltWords> words;
     QRandomGenerator::system()->fillRange(words.data(), qsizetype(words.size()));
     const QByteArray salt(reinterpret_cast<const char *>(words.data()), sizeof words);
+    if (!settings.isWritable())
+        return false;
     settings.setValue(key(level), QString::fromLatin1(salt.toHex() + ':' + saltedHash(salt, code).toHex()));
     settings.sync();
-    return true;
+    return settings.status() == QSettings::NoError;
+}
+
+std::unique_ptr<QSettings> ServiceCodes::systemStore()
+{
+#ifdef Q_OS_UNIX
+    const QString folder = QLibraryInfo::path(QLibraryInfo::SettingsPath);
+    return std::make_unique<QSettings>(folder + u'/' + Organization + u'/' + Application + QStringLiteral(".conf"),
+                                       QSettings::IniFormat);
+#else
+    return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::SystemScope, Organization, Application);
+#endif
 }
 
 QString ServiceCodes::key(int level)

@@ -2,6 +2,7 @@
 
 #include "clock.h"
 #include "linkevents.h"
+#include "pkt.h"
 #include "tmem.h"
 #include "usblink.h"
 
@@ -156,7 +157,10 @@ bool FlashProgrammer::programChunk(quint32 address, const quint8 *bytes, int chu
 
 int FlashProgrammer::pageChunk(quint32 address, quint32 left) const
 {
-    quint32 chunk = quint32(link.flashChunkLimit());
+    // Besides the data a page program carries the header and four command bytes, and the whole
+    // packet must fit the size the controller agreed to: its buffer takes no more.
+    const int room = link.bufferSize() - Pkt::HeaderSize - 4;
+    quint32 chunk = quint32(std::min(link.flashChunkLimit(), room));
     const quint32 offset = address % PageSize;
     if (offset != 0)
         chunk = std::min(chunk, PageSize - offset);

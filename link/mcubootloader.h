@@ -19,6 +19,7 @@ class McuBootLoader
 public:
     static constexpr quint32 FlashBase = 0x08000000;
     static constexpr quint32 FlashLast = 0x080FFFFF;
+    static constexpr quint32 FlashSize = FlashLast - FlashBase + 1;
     static constexpr int SectorCount = 12;
     static constexpr int Attempts = 5;
 

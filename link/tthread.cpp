@@ -9,6 +9,7 @@
 #include <QMutexLocker>
 #include <QTime>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 TThread::TThread(UsbBackend *usb, Clock *clock, QObject *parent)
@@ -318,7 +319,9 @@ void TThread::serveMonitorPoll()
     if (!link.isOpen())
         return;
     const int result = link.monitorRead();
-    if (result == -5) {
+    // An I/O error, or the device gone from the bus: what Windows reports as -EIO, libusb on Linux
+    // reports as a vanished device (-ENXIO).
+    if (result == -EIO || result == -ENXIO) {
         if (AccessLevel::may(link.level(), AccessLevel::LogPackets))
             Q_EMIT mes(QStringLiteral("Ошибка монитора= ") + QString::number(result));
         link.disconnect();

@@ -1,42 +1,89 @@
 #include "deviceoptions.h"
+#include "programversion.h"
 #include "realclock.h"
 #include "terminalwindow.h"
 #include "usbbackend.h"
+#include "virtualcontroller.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QPointer>
+#include <QTranslator>
 #include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace {
+// Help and version are answered without a display, so they work on a server or in a build.
+bool onlyInformation(int argc, char *argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        for (const char *option : {"-h", "--help", "-?", "--help-all", "-v", "--version"}) {
+            if (std::strcmp(argv[i], option) == 0)
+                return true;
+        }
+    }
+    return false;
+}
+} // namespace
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    const std::unique_ptr<QCoreApplication> app = onlyInformation(argc, argv)
+                                                      ? std::make_unique<QCoreApplication>(argc, argv)
+                                                      : std::make_unique<QApplication>(argc, argv);
     QCoreApplication::setOrganizationName("OOO NPF KORA");
     QCoreApplication::setApplicationName("Terminal T-530A");
+
+    // The toolkit's own dialogs and buttons speak Russian like the rest of the program.
+    QTranslator toolkitTexts;
+    if (toolkitTexts.load(QLocale(QLocale::Russian), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(&toolkitTexts);
+    }
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Терминал контроллеров системы Т-530А"));
     parser.addHelpOption();
+    const QCommandLineOption version(QStringList{"v", "version"}, QStringLiteral("Displays version information."));
+    parser.addOption(version);
     DeviceOptions::addOptions(parser);
     parser.process(DeviceOptions::normalizedArguments(QCoreApplication::arguments()));
 
+    const QByteArray program = QFileInfo(QCoreApplication::applicationFilePath()).fileName().toLocal8Bit();
+    if (parser.isSet(version)) {
+        // The version the About window shows.
+        std::printf("%s %s\n", program.constData(), ProgramVersion::Text);
+        return 0;
+    }
     DeviceOptions device;
     QString error;
     if (!device.read(parser, qEnvironmentVariable("T530_DEVICE"), &error)) {
-        const QByteArray program = QFileInfo(QCoreApplication::applicationFilePath()).fileName().toLocal8Bit();
         std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", program.constData(), qUtf8Printable(error),
                      program.constData());
         return 1;
     }
 
     RealClock clock;
-    const std::unique_ptr<UsbBackend> usb = device.createBackend(clock);
+    const std::unique_ptr<UsbBackend> usb = device.createBackend(clock, &error);
+    if (!usb) {
+        std::fprintf(stderr, "%s: %s\n", program.constData(), qUtf8Printable(error));
+        return 1;
+    }
     QPointer<TerminalWindow> window = new TerminalWindow(usb.get(), &clock);
     window->show();
-    const int code = QApplication::exec();
+    const int code = QCoreApplication::exec();
     // The window deletes itself on close, but the event loop may end before that happens;
     // it must go (and its worker with it) before the backend and the clock.
     delete window;
+    auto *controller = qobject_cast<VirtualController *>(usb.get());
+    if (controller && !controller->saveState()) {
+        std::fprintf(stderr, "%s: the virtual controller's state could not be written to %s\n", program.constData(),
+                     qUtf8Printable(device.virtualOptions().statePath));
+        return 1;
+    }
     return code;
 }

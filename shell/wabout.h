@@ -1,5 +1,6 @@
 #pragma once
 
+#include "programversion.h"
 #include "ui_wabout.h"
 
 #include <QWidget>
@@ -10,8 +11,8 @@ class WAbout : public QWidget
     Q_OBJECT
 
 public:
-    static constexpr int VersionMajor = 1;
-    static constexpr int VersionMinor = 4;
+    static constexpr int VersionMajor = ProgramVersion::Major;
+    static constexpr int VersionMinor = ProgramVersion::Minor;
 
     explicit WAbout(QWidget *parent = nullptr);
 

@@ -1,18 +1,20 @@
 #include "windowcatalog.h"
 
 #include "configuration.h"
+#include "firmwarefile.h"
+#include "flashprogrammer.h"
 #include "loadboot.h"
 #include "loadbrd.h"
 #include "loaddev.h"
 #include "loaddsp.h"
 #include "loadmcu.h"
+#include "mcubootloader.h"
 #include "prompts.h"
 #include "read.h"
 #include "terminalwindow.h"
 #include "wabout.h"
 #include "winfo.h"
 
-#include <QFile>
 #include <algorithm>
 #include <array>
 
@@ -36,25 +38,19 @@ namespace {
 using Catalog = WindowCatalog;
 using Context = WindowContext;
 
-// Asks for a firmware file and reads it whole; none when cancelled or unreadable (after a warning).
-std::optional<QByteArray> readFirmware(const Context &c, const QString &filter)
+// Asks for a firmware file for a flash of capacity bytes and reads it whole; none when cancelled, or
+// after a warning when it is unreadable, not a regular file or larger than the flash.
+std::optional<QByteArray> readFirmware(const Context &c, const QString &filter, qint64 capacity)
 {
     QWidget *parent = c.host;
     const QString path = c.prompts->openFileName(parent, TerminalWindow::tr("Открыть файл"), filter);
     if (path.isEmpty()) {
         return std::nullopt;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        c.prompts->warning(parent, parent->windowTitle(),
-                           TerminalWindow::tr("Файл ") + path + TerminalWindow::tr(" не удалось открыть."));
-        return std::nullopt;
-    }
-    const qint64 size = file.size();
-    QByteArray data = file.read(size);
-    if (data.size() < size) {
-        c.prompts->warning(parent, parent->windowTitle(),
-                           TerminalWindow::tr("Файл ") + path + TerminalWindow::tr(" не удалось прочитать."));
+    QByteArray data;
+    const FirmwareFile::Result result = FirmwareFile::read(path, capacity, data);
+    if (result != FirmwareFile::Result::Ok) {
+        c.prompts->warning(parent, parent->windowTitle(), FirmwareFile::warningText(result, path, capacity));
         return std::nullopt;
     }
     return data;
@@ -71,7 +67,7 @@ QWidget *openRead(const Context &c)
 QWidget *openDspLoad(const Context &c)
 {
     const std::optional<QByteArray> firmware =
-        readFirmware(c, TerminalWindow::tr("ПО DSP контроллера (*.rom);;Все файлы (*.*)"));
+        readFirmware(c, TerminalWindow::tr("ПО DSP контроллера (*.rom);;Все файлы (*.*)"), FlashProgrammer::FlashSize);
     if (!firmware) {
         return nullptr;
     }
@@ -85,7 +81,7 @@ QWidget *openDspLoad(const Context &c)
 QWidget *openMcuLoad(const Context &c)
 {
     const std::optional<QByteArray> firmware =
-        readFirmware(c, TerminalWindow::tr("ПО MCU контроллера (*.bin);;Все файлы (*.*)"));
+        readFirmware(c, TerminalWindow::tr("ПО MCU контроллера (*.bin);;Все файлы (*.*)"), McuBootLoader::FlashSize);
     // The boot loader is reached only through a connected controller.
     return firmware && c.connected ? c.adopt(new LoadMcu(c.thread, *firmware)) : nullptr;
 }

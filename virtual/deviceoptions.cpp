@@ -86,10 +86,20 @@ bool DeviceOptions::read(const QCommandLineParser &parser, const QString &device
     return true;
 }
 
-std::unique_ptr<UsbBackend> DeviceOptions::createBackend(Clock &clock) const
+void DeviceOptions::setBootMode()
 {
-    if (virtualDevice) {
-        return std::make_unique<VirtualController>(clock, options);
+    virtualDevice = true;
+    options.bootMode = true;
+}
+
+std::unique_ptr<UsbBackend> DeviceOptions::createBackend(Clock &clock, QString *error) const
+{
+    if (!virtualDevice)
+        return std::make_unique<LibusbBackend>();
+    auto controller = std::make_unique<VirtualController>(clock, options);
+    if (!controller->stateError().isEmpty()) {
+        *error = controller->stateError();
+        return nullptr;
     }
-    return std::make_unique<LibusbBackend>();
+    return controller;
 }

@@ -29,9 +29,12 @@ public:
 
     bool isVirtual() const { return virtualDevice; }
     const VirtualOptions &virtualOptions() const { return options; }
+    // A virtual controller that starts in DSP boot mode.
+    void setBootMode();
 
-    // A virtual controller on the given clock, or the libusb backend.
-    std::unique_ptr<UsbBackend> createBackend(Clock &clock) const;
+    // A virtual controller on the given clock, or the libusb backend. None when the virtual
+    // controller's state file cannot be used (in use by another program, not a state file): error says why.
+    std::unique_ptr<UsbBackend> createBackend(Clock &clock, QString *error) const;
 
 private:
     bool virtualDevice = false;

@@ -4,13 +4,13 @@
 #include "factoryimage.h"
 #include "statefile.h"
 
-#include <QtDebug>
 #include <cerrno>
 #include <cstring>
 
 namespace {
 constexpr int NormalConfiguration = 2;
 constexpr int BootConfiguration = 1;
+constexpr int SizeExchangeLength = 10;
 
 bool endpointInConfiguration(int endpoint, int configuration)
 {
@@ -29,15 +29,19 @@ bool isInEndpoint(int endpoint)
 } // namespace
 
 VirtualController::VirtualController(Clock &clock, const VirtualOptions &options, QObject *parent)
-    : UsbBackend(parent), clock(clock), statePath(options.statePath), bootMode(options.bootMode), processor(clock),
-      product(options.productString)
+    : UsbBackend(parent), clock(clock), bootMode(options.bootMode), processor(clock), product(options.productString)
 {
     processor.identity = {options.model, options.version, {0x3A7F, 0x1C20, 0x0530, options.serialNumber}, 0x0413};
     processor.bufferSize = options.bufferSize;
 
+    if (!options.statePath.isEmpty()) {
+        state = std::make_unique<StateFile>(options.statePath);
+        if (!state->open(&stateProblem))
+            state.reset();
+    }
     QByteArray serialFlash;
     QByteArray mcuFlash;
-    if (!statePath.isEmpty() && StateFile(statePath).load(serialFlash, mcuFlash)) {
+    if (state && state->load(serialFlash, mcuFlash)) {
         processor.flash.setContents(serialFlash);
         processor.mcu.setFlash(mcuFlash);
         savedChanges = flashChanges();
@@ -50,7 +54,7 @@ VirtualController::VirtualController(Clock &clock, const VirtualOptions &options
 VirtualController::~VirtualController()
 {
     QMutexLocker locker(&lock);
-    saveState();
+    saveStateLocked();
 }
 
 int VirtualController::scan()
@@ -140,9 +144,11 @@ int VirtualController::bulkWrite(int endpoint, const char *data, int size, int t
         bootStream.append(bytes);
         return size;
     }
+    if (size > packetLimit())
+        return -EPIPE;
     const CommandProcessor::Reply reply = processor.handle(bytes);
     if (!reply.bytes.isEmpty())
-        replies.append({reply.bytes, qMax(reply.readyAtUs, clock.nowUs()) + replyDelayUs});
+        replies.append({reply.bytes.left(packetLimit()), qMax(reply.readyAtUs, clock.nowUs()) + replyDelayUs});
     return size;
 }
 
@@ -161,10 +167,29 @@ int VirtualController::bulkRead(int endpoint, char *data, int size, int timeoutM
 
 void VirtualController::close()
 {
+    bool rebooted = false;
+    {
+        QMutexLocker locker(&lock);
+        opened = false;
+        interfaceClaimed = false;
+        saveStateLocked();
+        if (bootMode && !bootStream.isEmpty()) {
+            // The DSP starts the image: the controller leaves the bus and comes back running normally.
+            bootMode = false;
+            booted = bootStream.join();
+            ++plugEpoch;
+            powerOn();
+            rebooted = true;
+        }
+    }
+    if (rebooted)
+        emit devicesChanged();
+}
+
+bool VirtualController::saveState()
+{
     QMutexLocker locker(&lock);
-    opened = false;
-    interfaceClaimed = false;
-    saveState();
+    return saveStateLocked();
 }
 
 void VirtualController::unplug()
@@ -263,6 +288,12 @@ QList<QByteArray> VirtualController::bootChunks() const
     return bootStream;
 }
 
+QByteArray VirtualController::bootedImage() const
+{
+    QMutexLocker locker(&lock);
+    return booted;
+}
+
 QByteArray VirtualController::flash(int address, int count) const
 {
     QMutexLocker locker(&lock);
@@ -339,15 +370,17 @@ int VirtualController::readReply(QMutexLocker<QMutex> &locker, char *data, int s
             break;
         const bool timedOut = waitUs < 0 || waitUs > timeoutUs;
         if (!waitUnlocked(locker, timedOut ? timeoutUs : waitUs))
-            return -EIO;
+            return -ENXIO;
         if (timedOut)
             return -ETIMEDOUT;
     }
     const QByteArray reply = replies.takeFirst().bytes;
-    const int count = qMin(size, int(reply.size()));
-    if (count > 0)
-        std::memcpy(data, reply.constData(), count);
-    return count;
+    // The reply arrives whole: what the read has no room for overruns it.
+    if (reply.size() > size)
+        return -EOVERFLOW;
+    if (!reply.isEmpty())
+        std::memcpy(data, reply.constData(), reply.size());
+    return int(reply.size());
 }
 
 int VirtualController::readMonitor(QMutexLocker<QMutex> &locker, char *data, int size, qint64 timeoutUs)
@@ -360,7 +393,7 @@ int VirtualController::readMonitor(QMutexLocker<QMutex> &locker, char *data, int
         const qint64 waitUs = processor.monitor.usUntilNextFrame();
         const bool timedOut = waitUs < 0 || waitUs > timeoutUs;
         if (!waitUnlocked(locker, timedOut ? timeoutUs : waitUs))
-            return -EIO;
+            return -ENXIO;
         if (timedOut)
             return -ETIMEDOUT;
     }
@@ -381,6 +414,11 @@ bool VirtualController::waitUnlocked(QMutexLocker<QMutex> &locker, qint64 us)
     return plugEpoch == epoch && hasLiveHandle();
 }
 
+int VirtualController::packetLimit() const
+{
+    return qMax(int(processor.bufferSize), SizeExchangeLength);
+}
+
 void VirtualController::powerOn()
 {
     currentConfiguration = 0;
@@ -396,12 +434,12 @@ quint64 VirtualController::flashChanges() const
     return processor.flash.changeCount() + processor.mcu.changeCount();
 }
 
-void VirtualController::saveState()
+bool VirtualController::saveStateLocked()
 {
-    if (statePath.isEmpty() || flashChanges() == savedChanges)
-        return;
-    if (StateFile(statePath).save(processor.flash.contents(), processor.mcu.flash()))
-        savedChanges = flashChanges();
-    else
-        qWarning() << "virtual controller: cannot write" << statePath;
+    if (!state || flashChanges() == savedChanges)
+        return true;
+    if (!state->save(processor.flash.contents(), processor.mcu.flash()))
+        return false;
+    savedChanges = flashChanges();
+    return true;
 }

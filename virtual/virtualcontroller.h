@@ -9,19 +9,23 @@
 #include <QByteArray>
 #include <QList>
 #include <QMutex>
+#include <memory>
 
 class Clock;
+class StateFile;
 
 // A T-530 controller in software, behind the same USB seam as the real one.
 // All waits and busy times run on the given clock. The worker thread makes
 // the transfers while a test may unplug, plug or change the device at any
 // time: one mutex guards all state, and it is never held while waiting.
 //
-// Results: -ENXIO for a transfer without a live handle (unplugged, or opened
-// before the last unplug: a new open is needed after plugging back), -EIO for
-// a transfer that was waiting when the device went away, -ETIMEDOUT when
-// nothing came within the time-out, -EINVAL for an endpoint, interface or
-// configuration the device does not have.
+// Results, as libusb gives them on Linux: -ENXIO for a transfer without a live
+// handle (unplugged, or opened before the last unplug: a new open is needed
+// after plugging back) and for one that was waiting when the device went away,
+// -ETIMEDOUT when nothing came within the time-out, -EINVAL for an endpoint,
+// interface or configuration the device does not have, -EPIPE for a command
+// longer than the agreed packet size (the endpoint refuses it), -EOVERFLOW
+// when a reply is longer than the read asked for (the rest of it is lost).
 class VirtualController : public UsbBackend
 {
     Q_OBJECT
@@ -44,8 +48,16 @@ public:
     int checkEndpoint(int endpoint) override;
     int bulkWrite(int endpoint, const char *data, int size, int timeoutMs) override;
     int bulkRead(int endpoint, char *data, int size, int timeoutMs) override;
-    // Also writes the state file when the flash has changed.
+    // Also writes the state file when the flash has changed. Closed after a boot stream, a controller
+    // in boot mode starts the image it was sent and comes back, as a new device, running normally.
     void close() override;
+
+    // Why the state file given in the options is not used (empty when it is, or when none was given):
+    // another program holds it, or it is not a state file. Such a file is never written.
+    QString stateError() const { return stateProblem; }
+    // Writes the state file now when the flash has changed since it was last written; false when
+    // that failed (the file keeps the state it had).
+    bool saveState();
 
     // Device behaviours on demand.
     void unplug();
@@ -72,6 +84,8 @@ public:
     QList<Pkt> commands() const;
     // Each write to the boot endpoint, as it came.
     QList<QByteArray> bootChunks() const;
+    // The DSP image the controller runs since its last boot stream; empty while it runs the one in its flash.
+    QByteArray bootedImage() const;
     QByteArray flash(int address, int count) const;
     qint64 flashBusyTotalUs() const;
     // The MCU's whole flash, 1 MB from 0x08000000.
@@ -98,12 +112,17 @@ private:
     // Waits on the clock with the lock released; false when the device went away meanwhile.
     bool waitUnlocked(QMutexLocker<QMutex> &locker, qint64 us);
     void powerOn();
+    // The packets the controller takes and sends are never longer than its buffer; the size
+    // exchange itself always fits.
+    int packetLimit() const;
     quint64 flashChanges() const;
-    void saveState();
+    bool saveStateLocked();
 
     Clock &clock;
-    const QString statePath;
-    const bool bootMode;
+    std::unique_ptr<StateFile> state;
+    QString stateProblem;
+    bool bootMode;
+    QByteArray booted;
     mutable QMutex lock;
     CommandProcessor processor;
     QByteArray product;

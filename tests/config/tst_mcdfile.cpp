@@ -1,3 +1,4 @@
+#include "../support/filesizelimit.h"
 #include "devimage.h"
 #include "mcdfile.h"
 
@@ -7,8 +8,10 @@
 #include <cstring>
 
 #ifdef Q_OS_UNIX
-#include <csignal>
-#include <sys/resource.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #endif
 
 Q_DECLARE_METATYPE(McdFile::Result)
@@ -39,30 +42,6 @@ QByteArray readRaw(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-#ifdef Q_OS_UNIX
-// Makes every write past a file size limit fail, which no file permission can do for root.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_saved);
-        m_savedHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_saved;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_saved);
-        std::signal(SIGXFSZ, m_savedHandler);
-    }
-
-private:
-    rlimit m_saved;
-    void (*m_savedHandler)(int);
-};
-#endif
 } // namespace
 
 class TestMcdFile : public QObject
@@ -177,6 +156,53 @@ private slots:
         QCOMPARE(readRaw(path("kept.mcd")), bytesOf(previous));
 #else
         QSKIP("needs a file size limit");
+#endif
+    }
+
+    void namedPipeIsNotOpened()
+    {
+#ifdef Q_OS_UNIX
+        // Opening a pipe for reading waits for a writer that never comes.
+        const QString fifo = path("pipe.mcd");
+        QVERIFY(mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+        TDev loaded;
+        QCOMPARE(McdFile::read(fifo, loaded), McdFile::Result::CannotOpen);
+#else
+        QSKIP("needs named pipes");
+#endif
+    }
+
+    void fileInReadOnlyFolderIsWrittenInPlace()
+    {
+#ifdef Q_OS_UNIX
+        // No temporary file can go beside it, but the file itself is writable.
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString name = folder.filePath(QStringLiteral("shared.mcd"));
+        TDev previous = sampleImage();
+        QCOMPARE(McdFile::write(name, previous), McdFile::Result::Ok);
+        QVERIFY(QFile::setPermissions(name, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther |
+                                                QFileDevice::WriteOther));
+        QVERIFY(QFile::setPermissions(folder.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner |
+                                                         QFileDevice::ReadOther | QFileDevice::ExeOther));
+        TDev next = DevImage::create(TDev::ModelLT, QDate(2025, 3, 1));
+        // Root writes anywhere: the write is made by an ordinary user then.
+        const pid_t child = fork();
+        if (child == 0) {
+            const passwd *nobody = getpwnam("nobody");
+            if (getuid() == 0 && (!nobody || setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0))
+                _exit(2);
+            _exit(McdFile::write(name, next) == McdFile::Result::Ok ? 0 : 1);
+        }
+        int status = -1;
+        QCOMPARE(waitpid(child, &status, 0), child);
+        QFile::setPermissions(folder.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 0);
+        DevImage::stampFileCheck(next);
+        QCOMPARE(readRaw(name), bytesOf(next));
+#else
+        QSKIP("needs folder permissions");
 #endif
     }
 

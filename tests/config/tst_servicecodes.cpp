@@ -108,16 +108,41 @@ private Q_SLOTS:
         QCOMPARE(ServiceCodes::levelFor("Prog_Opening", *settings), 0);
     }
 
-    void programStoreIsUsedByDefault()
+    void onlyTheSystemStoreIsRead()
     {
-        QStandardPaths::setTestModeEnabled(true);
-        QSettings program(ServiceCodes::Organization, ServiceCodes::Application);
-        program.remove("service");
-        QVERIFY(ServiceCodes::setCode(5, "Trace-42"));
-        QCOMPARE(ServiceCodes::levelFor("Trace-42"), 5);
-        QCOMPARE(ServiceCodes::levelFor("Sniff_Opening"), 0);
-        program.remove("service");
-        QCOMPARE(ServiceCodes::levelFor("Sniff_Opening"), 5);
+        QTemporaryDir user;
+        QVERIFY(user.isValid());
+        // Both places are the user's to choose: neither may lend a code.
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(user.filePath("home")));
+        qputenv("XDG_CONFIG_DIRS", QFile::encodeName(user.filePath("dirs")));
+        for (const char *folder : {"home", "dirs"}) {
+            QSettings own(user.filePath(QString::fromLatin1(folder) + "/" + ServiceCodes::Organization + "/" +
+                                        ServiceCodes::Application + ".conf"),
+                          QSettings::IniFormat);
+            QVERIFY(ServiceCodes::setCode(10, "Mine", own));
+            QVERIFY(ServiceCodes::setCode(5, "Mine-5", own));
+        }
+        QSettings userScope(QSettings::NativeFormat, QSettings::UserScope, ServiceCodes::Organization,
+                            ServiceCodes::Application);
+        QVERIFY(userScope.contains("service/level10"));
+        QSettings systemScope(QSettings::NativeFormat, QSettings::SystemScope, ServiceCodes::Organization,
+                              ServiceCodes::Application);
+        QVERIFY(systemScope.contains("service/level10"));
+
+        QCOMPARE(ServiceCodes::levelFor("Mine"), 0);
+        QCOMPARE(ServiceCodes::levelFor("Mine-5"), 0);
+        QCOMPARE(ServiceCodes::levelFor("Root_Opening"), 10);
+        QVERIFY(!ServiceCodes::systemStore()->fileName().startsWith(user.path()));
+    }
+
+    void unwritableStoreIsReported()
+    {
+        // Below a plain file no store can be made, not even by root.
+        QFile plain(dir.filePath("plain"));
+        QVERIFY(plain.open(QIODevice::WriteOnly));
+        plain.close();
+        QSettings unwritable(dir.filePath("plain/store.ini"), QSettings::IniFormat);
+        QVERIFY(!ServiceCodes::setCode(2, "Bench-7734", unwritable));
     }
 };
 

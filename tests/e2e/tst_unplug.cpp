@@ -62,7 +62,7 @@ void TestUnplug::unplugDuringCounterPollAndPlugBack()
     QVERIFY(!window.reportTimer().isActive());
     QVERIFY(!window.isConnected());
     const QStringList after = lines();
-    const int error = after.indexOf(QRegularExpression(".*-> Ошибка передачи команды: 0 ошибка=-5$"));
+    const int error = after.indexOf(QRegularExpression(".*-> Ошибка передачи команды: 0 ошибка=-6$"));
     const int gone = after.indexOf(QRegularExpression(".*-> Контроллер KORA T-530A отключен от шины USB$"));
     QVERIFY2(error >= 0 && gone >= 0, qPrintable(after.join('\n')));
     QVERIFY(gone < error); // newest first

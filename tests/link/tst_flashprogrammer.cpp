@@ -172,9 +172,12 @@ void TestFlashProgrammer::chunkRules_data()
     QTest::newRow("two bytes") << 1536 << quint32(0) << 2 << QList<int>{1, 1} << QList<quint32>{0} << QList<int>{1, 1};
     QTest::newRow("one page") << 1536 << quint32(0x20000) << 256 << QList<int>{256} << QList<quint32>{0x20000}
                               << QList<int>{255, 1};
-    // A small packet buffer limits every transfer to its size less 10.
-    QTest::newRow("small buffer") << 100 << quint32(0x70000) << 300 << QList<int>{89, 89, 77, 1, 43, 1}
+    // A small packet buffer limits every read to its size less 10, and every page program to what fits
+    // beside the header and the four command bytes.
+    QTest::newRow("small buffer") << 100 << quint32(0x70000) << 300 << QList<int>{87, 87, 81, 1, 43, 1}
                                   << QList<quint32>{0x70000, 0x70100} << QList<int>{89, 89, 89, 33};
+    QTest::newRow("buffer of 266") << 266 << quint32(0x70000) << 300 << QList<int>{253, 3, 43, 1}
+                                   << QList<quint32>{0x70000, 0x70100} << QList<int>{255, 45};
 }
 
 void TestFlashProgrammer::chunkRules()

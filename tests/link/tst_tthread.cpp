@@ -1,4 +1,5 @@
 #include "fakeclock.h"
+#include "faultybackend.h"
 #include "recordingbackend.h"
 #include "scripteddevice.h"
 #include "tmem.h"
@@ -73,6 +74,8 @@ private Q_SLOTS:
     void requestsAfterAnIdleWorkerAreServed();
     void liveWriteSendsTheHighByteOfAnOddLength();
     void monitorDropsFramesOfChannelsSwitchedOff();
+    void monitorStreamLostEndsTheLink_data();
+    void monitorStreamLostEndsTheLink();
     void traceFetchHeaderAndData();
     void emptyTraceReplyIsPolledAgain();
     void bootStreamGoesOutInChunks();
@@ -312,6 +315,42 @@ void TestTThread::monitorDropsFramesOfChannelsSwitchedOff()
     rig.thread.checkDev();
     rig.settle();
     QCOMPARE(frames.count(), count);
+}
+
+void TestTThread::monitorStreamLostEndsTheLink_data()
+{
+    QTest::addColumn<int>("result");
+    QTest::newRow("I/O error") << -EIO;
+    // What libusb on Linux reports for a device that left the bus during the read.
+    QTest::newRow("device gone") << -ENXIO;
+}
+
+void TestTThread::monitorStreamLostEndsTheLink()
+{
+    QFETCH(int, result);
+    FakeClock clock;
+    VirtualController device(clock);
+    FaultyBackend faulty(device, clock, 1);
+    TThread thread(&faulty, &clock);
+    QSignalSpy mes(&thread, &TThread::mes);
+    QSignalSpy conn(&thread, &TThread::conn);
+    thread.setLevel(10);
+    thread.checkDev();
+    thread.wait();
+    QCOMPARE(conn.count(), 1);
+    mes.clear();
+
+    // The switch's request and reply, then the first read of the stream.
+    faulty.failTransfer(faulty.transferCount() + 3, result);
+    thread.setMonitor(0, true);
+    QTRY_COMPARE(conn.count(), 2);
+    thread.wait();
+    QCOMPARE(conn.at(1).at(0).toBool(), false);
+    QStringList lines;
+    for (const auto &args : mes)
+        lines << args.at(0).toString();
+    QCOMPARE(lines, (QStringList{"Ошибка монитора= " + QString::number(result),
+                                 "Контроллер KORA T-530A отключен от шины USB"}));
 }
 
 void TestTThread::traceFetchHeaderAndData()

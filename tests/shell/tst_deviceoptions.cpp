@@ -111,7 +111,7 @@ void TestDeviceOptions::virtualBackend()
     QString error;
     QVERIFY(options.read(parser, QString(), &error));
     FakeClock clock;
-    const std::unique_ptr<UsbBackend> backend = options.createBackend(clock);
+    const std::unique_ptr<UsbBackend> backend = options.createBackend(clock, &error);
     QVERIFY(qobject_cast<VirtualController *>(backend.get()));
     QCOMPARE(backend->scan(), 1);
 }

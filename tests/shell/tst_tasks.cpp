@@ -1,7 +1,12 @@
 #include "shellfixture.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QProgressBar>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 namespace {
 const QString Title = "Терминал контроллеров системы Т-530А";
@@ -24,6 +29,7 @@ private Q_SLOTS:
     void firmwareWindowByConnection();
     void loadActionOpensTheDspTask();
     void cancelledFileDialogOpensNothing();
+    void unreadableFileIsReported_data();
     void unreadableFileIsReported();
     void writeNeedsConnectionAndConfiguration();
     void writtenConfigurationIsReported();
@@ -121,18 +127,48 @@ void TestTasks::cancelledFileDialogOpensNothing()
     QVERIFY(fx.prompts.warnings.isEmpty());
 }
 
+void TestTasks::unreadableFileIsReported_data()
+{
+    QTest::addColumn<QString>("task");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<QString>("warning");
+    const QString notAFile = " не удалось открыть: это не обычный файл.";
+    QTest::newRow("missing") << DspName << "missing.rom" << qint64(-1) << " не удалось открыть.";
+    QTest::newRow("folder") << McuName << "" << qint64(-1) << notAFile;
+    QTest::newRow("endless device") << DspName << "/dev/zero" << qint64(-1) << notAFile;
+    QTest::newRow("named pipe") << McuName << "pipe.bin" << qint64(-1) << notAFile;
+    QTest::newRow("DSP image over 512 KB")
+        << DspName << "big.rom" << qint64(0x80001)
+        << " больше флеш-памяти контроллера (524288 байт): образ не помещается во флеш-память.";
+    QTest::newRow("MCU image of 5 GB") << McuName << "huge.bin" << (5LL << 30)
+                                       << " больше флеш-памяти контроллера (1048576 байт): образ не помещается во "
+                                          "флеш-память.";
+}
+
 void TestTasks::unreadableFileIsReported()
 {
+    QFETCH(QString, task);
+    QFETCH(QString, file);
+    QFETCH(qint64, size);
+    QFETCH(QString, warning);
+    const QString name = file.startsWith('/') ? file : dir.filePath(file);
+    if (size >= 0) {
+        // Sparse: the size is what counts.
+        QFile out(name);
+        QVERIFY(out.open(QIODevice::WriteOnly) && out.resize(size));
+    }
+#ifdef Q_OS_UNIX
+    if (file == "pipe.bin" && !QFile::exists(name))
+        QVERIFY(mkfifo(QFile::encodeName(name).constData(), 0600) == 0);
+#endif
     prepare(true);
-    const QString missing = dir.filePath("missing.rom");
-    fx.prompts.fileNames = {missing, dir.path()};
-    fx.activate(DspName);
-    fx.activate(McuName);
+    fx.prompts.fileNames = {QDir::cleanPath(name)};
+    fx.activate(task);
     QVERIFY(fx.mdi()->subWindowList().isEmpty());
-    QCOMPARE(fx.prompts.warnings.size(), 2);
+    QCOMPARE(fx.prompts.warnings.size(), 1);
     QCOMPARE(fx.prompts.warnings[0].title, Title);
-    QCOMPARE(fx.prompts.warnings[0].text, "Файл " + missing + " не удалось открыть.");
-    QCOMPARE(fx.prompts.warnings[1].text, "Файл " + dir.path() + " не удалось открыть.");
+    QCOMPARE(fx.prompts.warnings[0].text, "Файл " + QDir::cleanPath(name) + warning);
 }
 
 void TestTasks::writeNeedsConnectionAndConfiguration()

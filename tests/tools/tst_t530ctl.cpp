@@ -5,6 +5,7 @@
 #include "mcdfile.h"
 #include "servicecodes.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -15,6 +16,12 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#endif
 
 namespace {
 constexpr int StateTagSize = 8;
@@ -85,6 +92,15 @@ private:
     QString state() const { return path("bench.state"); }
     QString virtualState() const { return "--virtual=" + state(); }
 
+    // Writes by the program fail past this many bytes, as on a full disk (0: no limit).
+    rlim_t fileSizeLimit = 0;
+    // Where the program's standard output goes instead of the test (empty: to the test).
+    QString outputFile;
+    // What the program reads on standard input (closed at once when empty).
+    QByteArray input;
+    // The program run: the built one, or a copy that keeps its system-wide settings elsewhere.
+    QString program;
+
     Run ctl(const QStringList &arguments, const QProcessEnvironment &extra = {})
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -96,7 +112,21 @@ private:
         QProcess process;
         process.setProcessEnvironment(environment);
         process.setWorkingDirectory(dir->path());
-        process.start(T530CTL_PATH, arguments);
+        if (!outputFile.isEmpty())
+            process.setStandardOutputFile(outputFile);
+#ifdef Q_OS_UNIX
+        if (fileSizeLimit > 0) {
+            const rlim_t limit = fileSizeLimit;
+            process.setChildProcessModifier([limit] {
+                std::signal(SIGXFSZ, SIG_IGN);
+                const rlimit size{limit, limit};
+                setrlimit(RLIMIT_FSIZE, &size);
+            });
+        }
+#endif
+        process.start(program, arguments);
+        process.write(input);
+        process.closeWriteChannel();
         Run run;
         if (!process.waitForFinished(60000)) {
             process.kill();
@@ -110,9 +140,15 @@ private:
     }
 
     // The serial flash as the virtual controller kept it in its state file.
-    QByteArray stateFlash(int address, int count) const { return readAll(state()).mid(StateTagSize + address, count); }
+    QByteArray stateFlash(int address, int count) const
+    {
+        return readAll(state()).mid(StateTagSize + address, count);
+    }
 
-    QByteArray stateMcuFlash(int count) const { return readAll(state()).mid(StateTagSize + SerialFlashSize, count); }
+    QByteArray stateMcuFlash(int count) const
+    {
+        return readAll(state()).mid(StateTagSize + SerialFlashSize, count);
+    }
 
     static QStringList expanded(const QStringList &arguments, const QString &file, const QString &stateOption)
     {
@@ -127,15 +163,34 @@ private Q_SLOTS:
     {
         dir = std::make_unique<QTemporaryDir>();
         QVERIFY(dir->isValid());
+        fileSizeLimit = 0;
+        outputFile.clear();
+        input.clear();
+        program = T530CTL_PATH;
+    }
+
+    // A copy of the program beside a qt.conf that moves its system-wide settings into the test's folder,
+    // as an administrator's /etc/xdg would hold them.
+    void useOwnSystemSettings()
+    {
+        QVERIFY(QDir().mkpath(path("bin")));
+        program = path("bin/t530ctl");
+        QVERIFY(QFile::copy(T530CTL_PATH, program));
+        QVERIFY(writeAll(path("bin/qt.conf"), "[Paths]\nSettings=" + path("etc").toUtf8() + "\n"));
+    }
+
+    QString systemSettings() const
+    {
+        return path("etc/") + ServiceCodes::Organization + "/" + ServiceCodes::Application + ".conf";
     }
 
     void helpDescribesEveryCommand()
     {
         const Run run = ctl({"--help"});
         QCOMPARE(run.status, 0);
-        for (const char *command :
-             {"info", "read -o FILE.mcd", "write FILE.mcd", "dump FILE.mcd [--json]", "load-dsp FILE.rom",
-              "load-mcu FILE.bin", "boot-dsp FILE.rom", "load-id FILE.mcd", "stats [--channel N | --radio N]"})
+        for (const char *command : {"info", "read -o FILE.mcd", "write FILE.mcd", "dump FILE.mcd [--json]",
+                                    "load-dsp FILE.rom", "load-mcu FILE.bin", "boot-dsp FILE.rom", "load-id FILE.mcd",
+                                    "stats [--channel N | --radio N]", "set-service-code --level N"})
             QVERIFY2(run.out.contains(command), command);
         QVERIFY(run.out.contains("--service-code"));
         QVERIFY(run.out.contains("Exit status"));
@@ -351,17 +406,68 @@ private Q_SLOTS:
         QCOMPARE(run.status, 0);
     }
 
-    void storedServiceCodeReplacesTheBuiltInOne()
+    void serviceCodeInTheUsersOwnSettingsIsIgnored()
     {
         QSettings settings(path("config/") + ServiceCodes::Organization + "/" + ServiceCodes::Application + ".conf",
                            QSettings::IniFormat);
         QVERIFY(ServiceCodes::setCode(2, "Bench-2", settings));
+        QVERIFY(ServiceCodes::setCode(10, "Mine", settings));
         QVERIFY(writeAll(path("dsp.rom"), randomBytes(300)));
 
+        const Run own = ctl({"--virtual", "--service-code=Mine", "load-dsp", "dsp.rom"});
+        QCOMPARE(own.status, 2);
+        QVERIFY(own.err.contains("the service code was not accepted"));
+        QCOMPARE(ctl({"--virtual", "--service-code=Bench-2", "load-dsp", "dsp.rom"}).status, 2);
+        QCOMPARE(ctl({"--virtual", "--service-code=Prog_Opening", "load-dsp", "dsp.rom"}).status, 0);
+    }
+
+    void administratorReplacesAServiceCode()
+    {
+        useOwnSystemSettings();
+        input = "Bench-2\n";
+        const Run set = ctl({"set-service-code", "--level", "2"});
+        QCOMPARE(set.status, 0);
+        QVERIFY2(set.err.contains("service code of level 2 replaced in " + systemSettings()), qPrintable(set.err));
+        // Neither the code nor an echo of it is written anywhere.
+        QVERIFY(!set.out.contains("Bench-2") && !set.err.contains("Bench-2"));
+        QVERIFY(!readAll(systemSettings()).contains("Bench-2"));
+        QVERIFY(QSettings(systemSettings(), QSettings::IniFormat).contains("service/level2"));
+
+        input.clear();
+        QVERIFY(writeAll(path("dsp.rom"), randomBytes(300)));
+        QCOMPARE(ctl({"--virtual", "--service-code=Bench-2", "load-dsp", "dsp.rom"}).status, 0);
         const Run old = ctl({"--virtual", "--service-code=Prog_Opening", "load-dsp", "dsp.rom"});
         QCOMPARE(old.status, 2);
         QVERIFY(old.err.contains("the service code was not accepted"));
-        QCOMPARE(ctl({"--virtual", "--service-code=Bench-2", "load-dsp", "dsp.rom"}).status, 0);
+    }
+
+    void serviceCodeRefusals_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("typed");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no level") << QStringList{"set-service-code"} << QByteArray("x\n")
+                                  << "--level must be one of 3, 1, 2, 4, 5, 6, 10";
+        QTest::newRow("level 7") << QStringList{"set-service-code", "--level", "7"} << QByteArray("x\n")
+                                 << "--level must be one of";
+        QTest::newRow("code on the command line") << QStringList{"set-service-code", "--level", "2", "Bench-2"}
+                                                  << QByteArray() << "the code is read from standard input";
+        QTest::newRow("nothing typed") << QStringList{"set-service-code", "--level", "2"} << QByteArray()
+                                       << "no code on standard input";
+        QTest::newRow("empty line") << QStringList{"set-service-code", "--level", "2"} << QByteArray("\n")
+                                    << "an empty code is not a service code";
+    }
+    void serviceCodeRefusals()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, typed);
+        QFETCH(QString, message);
+        useOwnSystemSettings();
+        input = typed;
+        const Run run = ctl(arguments);
+        QCOMPARE(run.status, 2);
+        QVERIFY2(run.err.contains(message), qPrintable(run.err));
+        QVERIFY(!QFile::exists(systemSettings()));
     }
 
     void refusalLeavesTheControllerAsItWas_data()
@@ -412,7 +518,7 @@ private Q_SLOTS:
             << "load-id needs service level 3 or 10";
         QTest::newRow("firmware too big for the flash")
             << QStringList{"%state", "--service-code=Prog_Opening", "load-dsp", "%file"}
-            << QByteArray(SerialFlashSize + 1, '\0') << 1 << "Ошибка, образ не помещается во флеш-память";
+            << QByteArray(SerialFlashSize + 1, '\0') << 2 << "образ не помещается во флеш-память";
     }
     void refusalLeavesTheControllerAsItWas()
     {
@@ -436,6 +542,120 @@ private Q_SLOTS:
         QCOMPARE(readAll(state()), before);
         if (file.isNull())
             QVERIFY(!QFile::exists(name));
+    }
+
+    void unfitFirmwareIsRefusedUnread_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<QString>("message");
+        const QString tooLarge = "образ не помещается во флеш-память";
+        const QString notAFile = "не удалось открыть: это не обычный файл";
+        QTest::newRow("endless device") << "load-dsp"
+                                        << "/dev/zero" << qint64(-1) << notAFile;
+        QTest::newRow("named pipe") << "load-mcu"
+                                    << "pipe" << qint64(-1) << notAFile;
+        QTest::newRow("5 GB file") << "load-dsp"
+                                   << "huge.rom" << (5LL << 30) << tooLarge;
+        QTest::newRow("MCU image over 1 MB") << "load-mcu"
+                                             << "big.bin" << qint64(0x100001) << tooLarge;
+        QTest::newRow("boot image over the flash") << "boot-dsp"
+                                                   << "big.rom" << qint64(SerialFlashSize + 1) << tooLarge;
+    }
+    void unfitFirmwareIsRefusedUnread()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, file);
+        QFETCH(qint64, size);
+        QFETCH(QString, message);
+        if (size >= 0) {
+            // Sparse: the size is what counts.
+            QFile out(path(file));
+            QVERIFY(out.open(QIODevice::WriteOnly) && out.resize(size));
+        }
+#ifdef Q_OS_UNIX
+        if (file == "pipe")
+            QVERIFY(mkfifo(QFile::encodeName(path(file)).constData(), 0600) == 0);
+#endif
+        const Run run = ctl({"--virtual", "--service-code=Root_Opening", command, file});
+        QCOMPARE(run.status, 2);
+        QVERIFY2(run.err.contains(message), qPrintable(run.err));
+        QVERIFY(!run.err.contains("подключен"));
+    }
+
+    void stateFileIsNeverAnotherFile()
+    {
+        // A configuration file given by mistake as the state file.
+        const QByteArray configuration = fileOf(image(TDev::ModelLT));
+        QVERIFY(writeAll(path("unit17.mcd"), configuration));
+        const Run run = ctl({"--virtual=unit17.mcd", "info"});
+        QCOMPARE(run.status, 2);
+        QVERIFY2(run.err.contains("unit17.mcd is not a virtual controller's state file"), qPrintable(run.err));
+        QCOMPARE(readAll(path("unit17.mcd")), configuration);
+        QVERIFY(run.out.isEmpty());
+    }
+
+    void stateFileServesOneRunAtATime()
+    {
+        QCOMPARE(ctl({virtualState(), "info"}).status, 0);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove("T530_DEVICE");
+        environment.insert("XDG_CONFIG_HOME", path("config"));
+        QProcess first;
+        first.setProcessEnvironment(environment);
+        first.setWorkingDirectory(dir->path());
+        first.start(T530CTL_PATH, {virtualState(), "stats", "--count", "40", "--interval", "100"});
+        QVERIFY(first.waitForStarted());
+        // The first run holds the file once its first sample is out.
+        QVERIFY(first.waitForReadyRead(10000));
+
+        const Run second = ctl({virtualState(), "info"});
+        QCOMPARE(second.status, 2);
+        QVERIFY2(second.err.contains("bench.state is in use by another program"), qPrintable(second.err));
+
+        first.kill();
+        first.waitForFinished();
+        // A lock left by a program that has gone does not hold the next one up.
+        QCOMPARE(ctl({virtualState(), "info"}).status, 0);
+    }
+
+    void stateThatCannotBeWrittenIsReported()
+    {
+#ifdef Q_OS_UNIX
+        QCOMPARE(ctl({virtualState(), "info"}).status, 0);
+        const QByteArray before = readAll(state());
+        QVERIFY(!before.isEmpty());
+        QVERIFY(writeAll(path("a.mcd"), fileOf(image(TDev::ModelLT))));
+
+        fileSizeLimit = 64 * 1024;
+        const Run run = ctl({virtualState(), "write", "a.mcd"});
+        QCOMPARE(run.status, 2);
+        QVERIFY2(run.err.contains("the virtual controller's state could not be written"), qPrintable(run.err));
+        QCOMPARE(readAll(state()), before);
+#else
+        QSKIP("needs a file size limit");
+#endif
+    }
+
+    void resultsThatCannotBeWrittenAreReported_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("dump --json") << QStringList{"dump", "lt.mcd", "--json"};
+        QTest::newRow("dump") << QStringList{"dump", "lt.mcd"};
+        QTest::newRow("info") << QStringList{"--virtual", "info"};
+    }
+    void resultsThatCannotBeWrittenAreReported()
+    {
+        QFETCH(QStringList, arguments);
+        if (!QFile::exists("/dev/full"))
+            QSKIP("needs /dev/full");
+        QVERIFY(writeAll(path("lt.mcd"), fileOf(image(TDev::ModelLT))));
+        outputFile = "/dev/full";
+        const Run run = ctl(arguments);
+        QCOMPARE(run.status, 2);
+        QVERIFY2(run.err.contains("t530ctl: the results could not be written to standard output: "),
+                 qPrintable(run.err));
     }
 
     void noControllerOnUsb_data()

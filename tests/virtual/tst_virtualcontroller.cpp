@@ -1,6 +1,7 @@
 #include "crc16usb.h"
 #include "devicesession.h"
 #include "fakeclock.h"
+#include "filesizelimit.h"
 #include "identifiers.h"
 #include "monitorsource.h"
 #include "spiflash.h"
@@ -19,6 +20,7 @@ using namespace DeviceSession;
 
 namespace {
 constexpr int IdentifiersAddress = 0x60000;
+
 constexpr int RecordAddress = 0x70000;
 
 // A clock that lets a test act while the device waits on it.
@@ -144,6 +146,33 @@ private slots:
         QCOMPARE(chunks.at(1).size(), 64);
         QCOMPARE(chunks.at(2).size(), 2);
         QCOMPARE(chunks.at(0) + chunks.at(1) + chunks.at(2), image);
+        QVERIFY(device.bootedImage().isEmpty());
+
+        // Closed after the stream, the controller starts the image and comes back as a new device
+        // running normally: configuration 2 exists again.
+        QSignalSpy changes(&device, &UsbBackend::devicesChanged);
+        device.close();
+        QCOMPARE(changes.size(), 1);
+        QCOMPARE(device.bootedImage(), image);
+        QCOMPARE(device.scan(), 1);
+        QVERIFY(openNormal(device));
+        const Reply identity = command(device, 0, 3);
+        QCOMPARE(identity.data.size(), 14);
+        QCOMPARE(word16(identity.data, 0), quint16(0x0400));
+    }
+
+    void bootModeWithoutAStreamStaysInBootMode()
+    {
+        FakeClock clock;
+        VirtualOptions options;
+        options.bootMode = true;
+        VirtualController device(clock, options);
+        QSignalSpy changes(&device, &UsbBackend::devicesChanged);
+        QCOMPARE(device.open(0), 0);
+        device.close();
+        QCOMPARE(changes.size(), 0);
+        QCOMPARE(device.open(0), 0);
+        QVERIFY(device.setConfiguration(2) < 0);
     }
 
     void sizeExchangeAnswersTheBufferSize_data()
@@ -567,14 +596,15 @@ private slots:
         QCOMPARE(command(device, 0, 3).header.RdS, quint16(14));
     }
 
-    void unplugWhileWaitingForAReplyIsAnIoError()
+    void unplugWhileWaitingForAReplyIsANoDeviceError()
     {
         HookedClock clock;
         VirtualController device(clock);
         QVERIFY(openNormal(device));
         device.setReplyDelayMs(50);
         clock.onSleep = [&device] { device.unplug(); };
-        QCOMPARE(command(device, 0, 3).result, -EIO);
+        // libusb on Linux: the transfer ends with LIBUSB_ERROR_NO_DEVICE.
+        QCOMPARE(command(device, 0, 3).result, -ENXIO);
     }
 
     void transfersFromAnotherThreadSurviveUnplugging()
@@ -623,7 +653,7 @@ private slots:
         QCOMPARE(device.bulkRead(0x81, buffer.data(), int(buffer.size()), 1000), 8 + 14);
     }
 
-    void replyIsCutToTheReadSize()
+    void replyLongerThanTheReadOverrunsIt()
     {
         FakeClock clock;
         VirtualController device(clock);
@@ -631,7 +661,38 @@ private slots:
         const QByteArray request = packet(0, 5, 0);
         device.bulkWrite(0x01, request.constData(), int(request.size()), 1000);
         QByteArray buffer(20, '\0');
-        QCOMPARE(device.bulkRead(0x81, buffer.data(), int(buffer.size()), 1000), 20);
+        QCOMPARE(device.bulkRead(0x81, buffer.data(), int(buffer.size()), 1000), -EOVERFLOW);
+        // The rest of the reply is lost with it.
+        QCOMPARE(device.bulkRead(0x81, buffer.data(), int(buffer.size()), 10), -ETIMEDOUT);
+    }
+
+    void packetsAreBoundedByTheAgreedSize_data()
+    {
+        QTest::addColumn<int>("bufferSize");
+        QTest::newRow("1536") << 1536;
+        QTest::newRow("100") << 100;
+        QTest::newRow("12") << 12;
+    }
+    void packetsAreBoundedByTheAgreedSize()
+    {
+        QFETCH(int, bufferSize);
+        FakeClock clock;
+        VirtualOptions options;
+        options.bufferSize = quint16(bufferSize);
+        VirtualController device(clock, options);
+        QVERIFY(openNormal(device));
+
+        // A command one byte longer than the buffer does not fit: the endpoint refuses it, nothing is answered.
+        const QByteArray longest = packet(2, 0, 0, QByteArray(bufferSize - Pkt::HeaderSize, '\x01'));
+        QCOMPARE(exchange(device, longest + '\x01').result, -EPIPE);
+        QCOMPARE(exchange(device, longest).result, Pkt::HeaderSize);
+        QCOMPARE(device.liveWrites().size(), 1);
+        QCOMPARE(device.liveWrites().first().data.size(), bufferSize - Pkt::HeaderSize);
+
+        // A flash read asking for more than the buffer holds comes back cut to the buffer.
+        const Reply read = command(device, 0, 1, 0, flashCommand(SpiFlash::Read, 0), quint16(2 * bufferSize));
+        QCOMPARE(read.result, bufferSize);
+        QCOMPARE(read.data.size(), bufferSize - Pkt::HeaderSize);
     }
 
     void countsTransfersAndCommands()
@@ -672,19 +733,86 @@ private slots:
         QCOMPARE(device.flash(IdentifiersAddress, 6), QByteArray("\x02\xA7\x3C\xD1\x00\xD0", 6));
     }
 
-    void foreignStateFileIsIgnored()
+    void foreignFileIsNeverWritten_data()
+    {
+        QTest::addColumn<QByteArray>("contents");
+        QTest::newRow("configuration file") << QByteArray(1024, '\x11');
+        QTest::newRow("state-sized file without the tag") << QByteArray(8 + 0x80000 + 0x100000, '\0');
+    }
+    void foreignFileIsNeverWritten()
+    {
+        QFETCH(QByteArray, contents);
+        QTemporaryDir dir;
+        VirtualOptions options;
+        options.statePath = dir.filePath("unit17.mcd");
+        QFile file(options.statePath);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(contents);
+        file.close();
+
+        {
+            FakeClock clock;
+            VirtualController device(clock, options);
+            QVERIFY(device.stateError().contains("is not a virtual controller's state file"));
+            QVERIFY(recordIsValid(device.flash(RecordAddress, TDev::RecordSize)));
+            QVERIFY(openNormal(device));
+            eraseAndProgram(device, clock, 0x2000, "\x01\x02");
+            device.close();
+            QVERIFY(device.saveState());
+        }
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), contents);
+    }
+
+    void stateFileServesOneControllerAtATime()
     {
         QTemporaryDir dir;
         VirtualOptions options;
-        options.statePath = dir.filePath("controller.state");
-        QFile file(options.statePath);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray(1000, 0));
-        file.close();
-
+        options.statePath = dir.filePath("bench.state");
         FakeClock clock;
+        auto first = std::make_unique<VirtualController>(clock, options);
+        QVERIFY(first->stateError().isEmpty());
+        {
+            VirtualController second(clock, options);
+            QVERIFY(second.stateError().contains("is in use by another program"));
+        }
+        first.reset();
+        VirtualController third(clock, options);
+        QVERIFY(third.stateError().isEmpty());
+    }
+
+    void failedStateWriteKeepsThePreviousState()
+    {
+#ifdef Q_OS_UNIX
+        QTemporaryDir dir;
+        VirtualOptions options;
+        options.statePath = dir.filePath("bench.state");
+        FakeClock clock;
+        {
+            VirtualController device(clock, options);
+            QVERIFY(device.saveState());
+        }
+        QFile file(options.statePath);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+        QVERIFY(!before.isEmpty());
+
         VirtualController device(clock, options);
-        QVERIFY(recordIsValid(device.flash(RecordAddress, TDev::RecordSize)));
+        QVERIFY(openNormal(device));
+        eraseAndProgram(device, clock, 0x2000, "\x01\x02");
+        {
+            // A full disk: every write past 64 KB fails.
+            FileSizeLimit limit(64 * 1024);
+            QVERIFY(!device.saveState());
+        }
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), before);
+        file.close();
+        QVERIFY(device.saveState());
+#else
+        QSKIP("needs a file size limit");
+#endif
     }
 };
 

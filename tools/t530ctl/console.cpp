@@ -2,7 +2,9 @@
 
 #include <QTime>
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <unistd.h>
 
 namespace {
@@ -16,8 +18,12 @@ Console::Console() : terminal(isatty(STDERR_FILENO) == 1) {}
 
 void Console::print(const QString &line)
 {
-    std::fputs(qUtf8Printable(line + u'\n'), stdout);
-    std::fflush(stdout);
+    if (!outputFailure.isEmpty())
+        return;
+    if (std::fputs(qUtf8Printable(line + u'\n'), stdout) < 0 || std::fflush(stdout) != 0) {
+        outputFailure = QString::fromLocal8Bit(std::strerror(errno));
+        std::clearerr(stdout);
+    }
 }
 
 void Console::log(const QString &text)
@@ -30,6 +36,11 @@ void Console::note(const QString &text)
     clearBar();
     writeError(text + u'\n');
     drawBar();
+}
+
+void Console::ask(const QString &text)
+{
+    writeError(text);
 }
 
 void Console::progress(const QString &newPhase, quint32 newDone, quint32 newTotal)

@@ -5,8 +5,10 @@
 #include "dumpcommand.h"
 #include "infocommand.h"
 #include "loadcommand.h"
+#include "programversion.h"
 #include "readcommand.h"
 #include "servicecodes.h"
+#include "setcodecommand.h"
 #include "statscommand.h"
 #include "writecommand.h"
 
@@ -16,6 +18,7 @@ namespace {
 const QString Program = QStringLiteral("t530ctl");
 const QString ServiceCodeName = QStringLiteral("service-code");
 const QString VirtualBootName = QStringLiteral("virtual-boot");
+const QString VersionName = QStringLiteral("version");
 const char *const ServiceCodeVariable = "T530_SERVICE_CODE";
 } // namespace
 
@@ -30,13 +33,19 @@ CtlProgram::CtlProgram()
     commands.push_back(std::make_unique<LoadCommand>(LoadCommand::Boot, console));
     commands.push_back(std::make_unique<LoadCommand>(LoadCommand::Identifiers, console));
     commands.push_back(std::make_unique<StatsCommand>(console));
+    commands.push_back(std::make_unique<SetCodeCommand>(console));
 }
 
 CtlProgram::~CtlProgram() = default;
 
 int CtlProgram::run(const QStringList &arguments)
 {
-    const Outcome outcome = execute(DeviceOptions::normalizedArguments(arguments));
+    Outcome outcome = execute(DeviceOptions::normalizedArguments(arguments));
+    // Results that never arrived are a failure, whatever the command did.
+    if (!console.outputError().isEmpty()) {
+        outcome = Outcome::usageError(QStringLiteral("the results could not be written to standard output: ") +
+                                      console.outputError());
+    }
     if (!outcome.message.isEmpty())
         console.note(Program + QStringLiteral(": ") + outcome.message);
     return outcome.status;
@@ -50,6 +59,10 @@ Outcome CtlProgram::execute(const QStringList &arguments)
     addProgramOptions(program);
     if (!program.parse(arguments))
         return Outcome::usageError(program.errorText() + QStringLiteral(" See 't530ctl --help'."));
+    if (program.isSet(VersionName)) {
+        console.print(Program + u' ' + QString::fromLatin1(ProgramVersion::Text));
+        return Outcome::success();
+    }
     if (program.isSet(QStringLiteral("help")) || program.positionalArguments().isEmpty()) {
         console.print(programHelp(program));
         return program.isSet(QStringLiteral("help")) ? Outcome::success()
@@ -93,13 +106,24 @@ Outcome CtlProgram::execute(const QStringList &arguments)
         return prepared;
     if (!command->usesController())
         return command->run(nullptr);
-    DeviceSession session(device, parser.isSet(VirtualBootName), accessLevel, console);
-    return command->run(&session);
+    DeviceSession session(console);
+    Outcome outcome = session.open(device, parser.isSet(VirtualBootName), accessLevel);
+    if (!outcome.ok())
+        return outcome;
+    outcome = command->run(&session);
+    const Outcome closed = session.close();
+    if (closed.ok())
+        return outcome;
+    // Both failures count: the command's is told first, the lost state is the closing word.
+    if (!outcome.ok())
+        console.note(Program + QStringLiteral(": ") + outcome.message);
+    return closed;
 }
 
 void CtlProgram::addProgramOptions(QCommandLineParser &parser) const
 {
     parser.addHelpOption();
+    parser.addOption(QCommandLineOption(VersionName, QStringLiteral("Print the program's version and exit.")));
     DeviceOptions::addOptions(parser);
     parser.addOption(QCommandLineOption(
         VirtualBootName,
@@ -139,18 +163,21 @@ QString CtlProgram::levelText(const QList<int> &levels)
     return numbers.join(QStringLiteral(" or "));
 }
 
-QString CtlProgram::wrapped(const QString &text, int indent)
+QString CtlProgram::wrapped(const QString &text, int indent, const QString &lead)
 {
     QStringList lines;
-    QString current;
+    QString current = lead.leftJustified(indent);
+    bool empty = true;
     for (const QString &word : text.split(u' ', Qt::SkipEmptyParts)) {
-        if (!current.isEmpty() && indent + current.size() + 1 + word.size() > HelpWidth) {
-            lines << QString(indent, u' ') + current;
-            current.clear();
+        if (!empty && current.size() + 1 + word.size() > HelpWidth) {
+            lines << current;
+            current = QString(indent, u' ');
+            empty = true;
         }
-        current += (current.isEmpty() ? QString() : QStringLiteral(" ")) + word;
+        current += (empty ? QString() : QStringLiteral(" ")) + word;
+        empty = false;
     }
-    lines << QString(indent, u' ') + current;
+    lines << current;
     return lines.join(u'\n');
 }
 
@@ -181,15 +208,15 @@ QString CtlProgram::programHelp(const QCommandLineParser &parser) const
                                     "pane shows it; long jobs show their progress there (a bar on a terminal, "
                                     "percentage lines otherwise)."),
                      0)
-          << QString() << QStringLiteral("Exit status:") << QStringLiteral("  0  success")
-          << wrapped(QStringLiteral("1  the controller answered with a failure: refused image, CRC mismatch, "
-                                    "verify differences, boot loader gave up"),
-                     2)
-          << wrapped(QStringLiteral("2  usage error, a command above the service level, or an unreadable or "
-                                    "invalid file"),
-                     2)
-          << QStringLiteral("  3  no controller found, or the link to it lost") << QString()
-          << QStringLiteral("Run 't530ctl COMMAND --help' for the arguments of a command.");
+          << QString() << QStringLiteral("Exit status:") << wrapped(QStringLiteral("success"), 5, QStringLiteral("  0"))
+          << wrapped(QStringLiteral("the controller answered with a failure: refused image, CRC mismatch, verify "
+                                    "differences, boot loader gave up"),
+                     5, QStringLiteral("  1"))
+          << wrapped(QStringLiteral("usage error, a command above the service level, an unreadable or invalid file, "
+                                    "or a file or standard output that could not be written"),
+                     5, QStringLiteral("  2"))
+          << wrapped(QStringLiteral("no controller found, or the link to it lost"), 5, QStringLiteral("  3"))
+          << QString() << QStringLiteral("Run 't530ctl COMMAND --help' for the arguments of a command.");
     return lines.join(u'\n');
 }
 

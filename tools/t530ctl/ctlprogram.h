@@ -30,8 +30,9 @@ private:
     int level(const QCommandLineParser &parser, bool *refused) const;
     QString programHelp(const QCommandLineParser &parser) const;
     QString commandHelp(const Command &command, const QCommandLineParser &parser) const;
-    // Breaks help text into lines that fit a terminal, each indented.
-    static QString wrapped(const QString &text, int indent);
+    // Breaks help text into lines that fit a terminal, each indented; lead stands in the first
+    // line's indent (an exit status beside its meaning).
+    static QString wrapped(const QString &text, int indent, const QString &lead = {});
     static QString levelText(const QList<int> &levels);
     static QString optionsPart(const QCommandLineParser &parser);
 

@@ -12,30 +12,52 @@ namespace {
 const QString LinkLost = QStringLiteral("the link to the controller was lost");
 } // namespace
 
-DeviceSession::DeviceSession(const DeviceOptions &device, bool bootMode, int level, Console &console) : console(console)
+DeviceSession::DeviceSession(Console &console) : console(console)
 {
-    if (device.isVirtual() || bootMode) {
-        VirtualOptions options = device.virtualOptions();
-        options.bootMode = bootMode;
-        usb = std::make_unique<VirtualController>(clock, options);
-    } else {
-        usb = device.createBackend(clock);
-    }
-    worker = std::make_unique<TThread>(usb.get(), &clock);
-    connect(worker.get(), &TThread::mes, this, [this](const QString &text) { this->console.log(text); });
-    connect(worker.get(), &TThread::conn, this, &DeviceSession::linkChanged);
     timer.setSingleShot(true);
-    worker->setLevel(quint8(level));
-    // Served at once; waiting keeps the end of this run apart from the end of the presence check.
-    worker->wait();
 }
 
 DeviceSession::~DeviceSession()
 {
+    close();
+}
+
+Outcome DeviceSession::open(const DeviceOptions &options, bool bootMode, int level)
+{
+    DeviceOptions device = options;
+    if (bootMode)
+        device.setBootMode();
+    QString error;
+    usb = device.createBackend(clock, &error);
+    if (!usb)
+        return Outcome::usageError(error);
+    statePath = device.virtualOptions().statePath;
+    worker = std::make_unique<TThread>(usb.get(), &clock);
+    connect(worker.get(), &TThread::mes, this, [this](const QString &text) { this->console.log(text); });
+    connect(worker.get(), &TThread::conn, this, &DeviceSession::linkChanged);
+    worker->setLevel(quint8(level));
+    // Served at once; waiting keeps the end of this run apart from the end of the presence check.
+    worker->wait();
+    return Outcome::success();
+}
+
+Outcome DeviceSession::close()
+{
+    if (!worker)
+        return Outcome::success();
     worker->stopDev();
     worker->wait();
     QCoreApplication::sendPostedEvents(this);
     console.endProgress();
+    worker.reset();
+    auto *controller = qobject_cast<VirtualController *>(usb.get());
+    if (controller && !controller->saveState()) {
+        return Outcome::usageError(
+            QStringLiteral("the virtual controller's state could not be written to %1; the changes of this run "
+                           "are lost")
+                .arg(statePath));
+    }
+    return Outcome::success();
 }
 
 Outcome DeviceSession::connectController()

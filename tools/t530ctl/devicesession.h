@@ -22,10 +22,15 @@ class DeviceSession : public QObject
     Q_OBJECT
 
 public:
-    // bootMode starts a virtual controller in DSP boot mode (and implies the virtual controller).
-    DeviceSession(const DeviceOptions &device, bool bootMode, int level, Console &console);
-    // Stops the worker after its current request and prints the log lines still on their way.
+    explicit DeviceSession(Console &console);
     ~DeviceSession() override;
+
+    // Creates the backend and the worker on it; bootMode starts a virtual controller in DSP boot mode
+    // (and implies the virtual controller). Fails when the virtual controller's state file cannot be used.
+    Outcome open(const DeviceOptions &device, bool bootMode, int level);
+    // Stops the worker after its current request, prints the log lines still on their way and keeps
+    // the virtual controller's state; fails when that state could not be written.
+    Outcome close();
 
     TThread &thread() { return *worker; }
 
@@ -45,6 +50,7 @@ private:
 
     Console &console;
     RealClock clock;
+    QString statePath;
     std::unique_ptr<UsbBackend> usb;
     std::unique_ptr<TThread> worker;
     QEventLoop *loop = nullptr;

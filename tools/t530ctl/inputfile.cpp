@@ -1,9 +1,8 @@
 #include "inputfile.h"
 
+#include "firmwarefile.h"
 #include "mcdfile.h"
 #include "tdev.h"
-
-#include <QFile>
 
 Outcome InputFile::readConfiguration(const QString &path, TDev &dev)
 {
@@ -15,15 +14,11 @@ Outcome InputFile::readConfiguration(const QString &path, TDev &dev)
     return Outcome::success();
 }
 
-Outcome InputFile::readFirmware(const QString &path, QByteArray &bytes)
+Outcome InputFile::readFirmware(const QString &path, qint64 capacity, QByteArray &bytes)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return Outcome::usageError(McdFile::warningText(McdFile::Result::CannotOpen, path));
-    const qint64 size = file.size();
-    bytes = file.readAll();
-    if (bytes.size() != size)
-        return Outcome::usageError(McdFile::warningText(McdFile::Result::ShortRead, path));
+    const FirmwareFile::Result result = FirmwareFile::read(path, capacity, bytes);
+    if (result != FirmwareFile::Result::Ok)
+        return Outcome::usageError(FirmwareFile::warningText(result, path, capacity));
     if (bytes.isEmpty())
         return Outcome::usageError(QStringLiteral("the file %1 is empty").arg(path));
     return Outcome::success();

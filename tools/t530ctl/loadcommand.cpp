@@ -2,7 +2,9 @@
 
 #include "accesslevel.h"
 #include "devicesession.h"
+#include "flashprogrammer.h"
 #include "inputfile.h"
+#include "mcubootloader.h"
 #include "memoryjob.h"
 #include "tdev.h"
 #include "tthread.h"
@@ -71,7 +73,8 @@ Outcome LoadCommand::prepare(const QCommandLineParser &, const QStringList &posi
         return Outcome::usageError(QStringLiteral("%1 needs exactly one %2").arg(name(), arguments()));
     const QString &path = positional.constFirst();
     if (kind != Identifiers)
-        return InputFile::readFirmware(path, image);
+        return InputFile::readFirmware(path, kind == Mcu ? McuBootLoader::FlashSize : FlashProgrammer::FlashSize,
+                                       image);
     TDev dev;
     const Outcome outcome = InputFile::readConfiguration(path, dev);
     if (outcome.ok())

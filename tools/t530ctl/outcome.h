@@ -10,7 +10,8 @@ struct Outcome
         // The controller answered with a failure: refused image, CRC mismatch, verify differences,
         // boot loader gave up.
         DeviceFailure = 1,
-        // A usage error, a refused level, or an unreadable or invalid file.
+        // A usage error, a refused level, an unreadable or invalid file, or a file (standard output
+        // too) that could not be written.
         UsageError = 2,
         // No controller found, or the link to it lost.
         NoController = 3,
