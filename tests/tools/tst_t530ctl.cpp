@@ -195,6 +195,10 @@ private Q_SLOTS:
         QVERIFY(run.out.contains("--service-code"));
         QVERIFY(run.out.contains("Exit status"));
 
+        const Run version = ctl({"--version"});
+        QCOMPARE(version.status, 0);
+        QCOMPARE(version.out, QStringLiteral("t530ctl " T530_VERSION "\n"));
+
         const Run command = ctl({"load-id", "--help"});
         QCOMPARE(command.status, 0);
         QVERIFY(command.out.contains("Usage: t530ctl [options] load-id FILE.mcd"));
