@@ -1,11 +1,13 @@
 #include "editorrig.h"
 #include "wdecoder.h"
+#include "winput.h"
 
 #include <QComboBox>
+#include <QDial>
 #include <QSpinBox>
 
 // What every editor shares: the buttons, the debounced live test and the connection rule, shown
-// on the decoder editor.
+// on the decoder and input editors.
 class TestEditorFrame : public QObject
 {
     Q_OBJECT
@@ -41,21 +43,21 @@ private Q_SLOTS:
         QVERIFY(!EditorRig::testTimer(&online)->isActive());
     }
 
-    void aBurstOfChangesGivesOneWriteAfterTheLast()
+    void turningADialForTwoSecondsGivesOneWrite()
     {
         EditorRig rig;
         rig.connectLink();
-        WDecoder w(&rig.thread, rig.block(BlockView::Decoder, 2), 2, 1, true);
-        mode(&w)->setCurrentIndex(1);
+        WInput w(&rig.thread, rig.model(), rig.block(BlockView::Input, 0), 0, 1, true);
         EditorRig::button(&w, "bTest")->click();
         QTimer *timer = EditorRig::testTimer(&w);
         QCOMPARE(timer->interval(), 250);
         QVERIFY(timer->isSingleShot());
 
-        // Two seconds of holding the arrow: 40 steps 50 ms apart, each restarting the timer before
-        // it could run out.
+        // Two seconds of turning: 40 steps 50 ms apart, each restarting the timer before it runs out.
+        auto *dial = w.findChild<QDial *>("dialGain");
         for (int step = 0; step < 40; ++step) {
-            adjTime(&w)->stepBy(step % 8 < 4 ? -1 : 1);
+            dial->triggerAction(step % 16 < 8 ? QAbstractSlider::SliderSingleStepAdd
+                                              : QAbstractSlider::SliderSingleStepSub);
             QVERIFY(timer->isActive());
             QVERIFY(timer->remainingTime() > 200);
             rig.settle();
@@ -63,9 +65,10 @@ private Q_SLOTS:
         }
         EditorRig::expire(&w);
         rig.settle();
-        QCOMPARE(rig.liveWrites().size(), 1);
         QVERIFY(!timer->isActive());
-        QCOMPARE(rig.liveWrites().constFirst().data, EditorRig::wire({1, quint16(adjTime(&w)->value() / 20 - 1), 0}));
+        // Word 2 alone: the amplifier's gain register of input 0.
+        QCOMPARE(rig.liveWrites(), (QList<LiveWrite>{{11, 0, 0, EditorRig::wire({quint16(16 << 8 | dial->value())})}}));
+        QCOMPARE(dial->value(), 8);
     }
 
     void withoutTestModeNothingIsSent()
