@@ -70,6 +70,8 @@ QByteArray CommandProcessor::answer(const Pkt &header, const QByteArray &data, q
 
     if (header.Op == 0 && header.Id != ResetMcuId && header.Id != TraceId && header.Id != MonitorId) {
         const LiveWrite write{header.Id, header.Op, header.Ch, data};
+        if (liveWrites.size() == MaxLoggedLiveWrites)
+            liveWrites.removeFirst();
         liveWrites.append(write);
         settings.apply(write);
         return {};

@@ -56,6 +56,7 @@ public:
 
     // Headers of the latest commands, oldest first; a long demo session keeps only the newest.
     static constexpr int MaxLoggedCommands = 1 << 20;
+    static constexpr int MaxLoggedLiveWrites = 4096;
     QList<LiveWrite> liveWrites;
     QList<Pkt> commands;
 

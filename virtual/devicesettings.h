@@ -32,11 +32,19 @@ public:
     // first). False when the controller does not take it (unknown block or a
     // length the block does not have); such writes change nothing.
     bool apply(const LiveWrite &write);
+    // Live writes the controller did not take since it was made; a power-on keeps the count.
+    int rejectedWrites() const { return rejected; }
 
 private:
+    bool take(const LiveWrite &write);
+    // A codec register write (register number high, value low) changes the stored write of that
+    // register; the amplifier takes a gain code or a modulation byte.
+    void applyCodecWord(quint16 registerWrite);
+    bool applyAmplifier(quint8 value);
     // Copies big-endian words into the settings from an image offset on.
     void storeWords(int imageOffset, const QByteArray &data);
 
     std::array<quint16, Size / 2> words{};
     bool valid = false;
+    int rejected = 0;
 };

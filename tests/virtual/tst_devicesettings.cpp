@@ -72,6 +72,16 @@ private Q_SLOTS:
         phy[0] = char(0xAB);
         phy[1] = char(0xCD);
         QTest::newRow("phy") << quint16(2) << quint8(0) << phy << 734 << true;
+        QTest::newRow("phy short") << quint16(2) << quint8(0) << phy.left(62) << 734 << false;
+        // The factory record's words carry register 0 in their high byte: the first is the codec's register 0.
+        QTest::newRow("codec register 0") << quint16(11) << quint8(0) << bigEndianWords({0x0077}) << 56 << true;
+        QTest::newRow("codec word long") << quint16(11) << quint8(0) << bigEndianWords({0x0077, 0}) << 56 << false;
+        QTest::newRow("amplifier gain") << quint16(11) << quint8(1) << QByteArray(1, char(42)) << 192 << true;
+        QTest::newRow("amplifier pulse width") << quint16(11) << quint8(1) << QByteArray(1, char(0xD5)) << 194 << true;
+        QTest::newRow("amplifier unknown byte")
+            << quint16(11) << quint8(1) << QByteArray(1, char(0x80)) << 192 << false;
+        QTest::newRow("amplifier two bytes") << quint16(11) << quint8(1) << QByteArray(2, char(1)) << 192 << false;
+        QTest::newRow("codec channel 2") << quint16(11) << quint8(2) << bigEndianWords({0x0077}) << 56 << false;
     }
     void liveWrites()
     {
@@ -87,15 +97,54 @@ private Q_SLOTS:
         const DeviceSettings before = device.settings();
         QVERIFY(command(device, id, 0, ch, data).result >= Pkt::HeaderSize);
         const DeviceSettings after = device.settings();
+        if (data.size() == 1) {
+            // The amplifier's byte is the high byte of its word.
+            QCOMPARE(after.word(offset), taken ? quint16(quint8(data.at(0)) << 8) : before.word(offset));
+        }
         for (int i = 0; i + 1 < data.size(); i += 2) {
             const quint16 expected = taken ? qFromBigEndian<quint16>(data.constData() + i) : before.word(offset + i);
             QCOMPARE(after.word(offset + i), expected);
         }
+        QCOMPARE(after.rejectedWrites(), taken ? 0 : 1);
 
         // A power-on goes back to what the flash holds.
         device.unplug();
         device.plug();
         QCOMPARE(device.settings().word(offset), before.word(offset));
+    }
+
+    void codecWordChangesTheWriteOfItsRegister()
+    {
+        // Input 1's decay register (104) sits in word 6 of its block, output 0's first signal
+        // register (0x5C on a T-530LT) in word 0 of its block.
+        const int decay1 = 96 + 18 + 12;
+        const int output0 = 132;
+        DeviceSettings settings;
+        settings.setWord(decay1, 0x6888);
+        settings.setWord(output0, 0x5C80);
+
+        QVERIFY(settings.apply({11, 0, 0, bigEndianWords({0x689C})}));
+        QCOMPARE(settings.word(decay1), quint16(0x689C));
+        QCOMPARE(settings.word(output0), quint16(0x5C80));
+
+        // A register that no block holds reaches the codec and changes no stored word.
+        QVERIFY(settings.apply({11, 0, 0, bigEndianWords({0x5B05})}));
+        QCOMPARE(settings.word(output0), quint16(0x5C80));
+        QCOMPARE(settings.rejectedWrites(), 0);
+    }
+
+    void theLogOfLiveWritesKeepsTheNewest()
+    {
+        FakeClock clock;
+        VirtualController device(clock);
+        QVERIFY(openNormal(device));
+        const int count = CommandProcessor::MaxLoggedLiveWrites + 10;
+        for (int i = 0; i < count; ++i)
+            QVERIFY(command(device, 8, 0, 0, bigEndianWords({0, quint16(i), 0})).result >= Pkt::HeaderSize);
+        const QList<LiveWrite> log = device.liveWrites();
+        QCOMPARE(log.size(), CommandProcessor::MaxLoggedLiveWrites);
+        QCOMPARE(log.constLast().data, bigEndianWords({0, quint16(count - 1), 0}));
+        QCOMPARE(log.constFirst().data, bigEndianWords({0, 10, 0}));
     }
 };
 
