@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QSignalMapper>
+#include <memory>
 class BlockEditor;
 class QAbstractButton;
 class QComboBox;
@@ -66,6 +67,14 @@ public:
     bool defaultsMode() const { return lvl == 0; }
     quint32 pending() const { return pendingMask; }
     QTimer *testTimer() const { return timer; }
+
+    // The designer form laid out in window, for editors whose members need its widgets at construction.
+    template <class Form> static std::unique_ptr<Form> setUpForm(QWidget *window)
+    {
+        auto form = std::make_unique<Form>();
+        form->setupUi(window);
+        return form;
+    }
 
     // A combo box set from a stored number: values outside its list select the nearest end.
     static int setClampedIndex(QComboBox *box, int value);
