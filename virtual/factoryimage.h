@@ -14,7 +14,8 @@ public:
     static constexpr int RecordAddress = 0x70000;
 
     static QByteArray identifiers(quint16 model, quint16 serial);
-    // Checksum (high byte first) and the configuration area in controller word order.
-    static QByteArray configurationRecord();
+    // Checksum (high byte first) and the configuration area in controller word order. The codec's
+    // blocks carry their register numbers for the model, as a configured controller's do.
+    static QByteArray configurationRecord(quint16 model);
     static void program(SpiFlash &flash, quint16 model, quint16 serial);
 };

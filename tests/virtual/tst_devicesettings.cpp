@@ -73,8 +73,10 @@ private Q_SLOTS:
         phy[1] = char(0xCD);
         QTest::newRow("phy") << quint16(2) << quint8(0) << phy << 734 << true;
         QTest::newRow("phy short") << quint16(2) << quint8(0) << phy.left(62) << 734 << false;
-        // The factory record's words carry register 0 in their high byte: the first is the codec's register 0.
+        // A codec word changes the stored write of its register: in the codec's, an input's or an output's block.
         QTest::newRow("codec register 0") << quint16(11) << quint8(0) << bigEndianWords({0x0077}) << 56 << true;
+        QTest::newRow("input 1 decay") << quint16(11) << quint8(0) << bigEndianWords({0x689C}) << 96 + 18 + 12 << true;
+        QTest::newRow("LT output 0 receiver 1") << quint16(11) << quint8(0) << bigEndianWords({0x5C85}) << 132 << true;
         QTest::newRow("codec word long") << quint16(11) << quint8(0) << bigEndianWords({0x0077, 0}) << 56 << false;
         QTest::newRow("amplifier gain") << quint16(11) << quint8(1) << QByteArray(1, char(42)) << 192 << true;
         QTest::newRow("amplifier pulse width") << quint16(11) << quint8(1) << QByteArray(1, char(0xD5)) << 194 << true;
