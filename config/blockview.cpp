@@ -127,6 +127,12 @@ void BlockView::storeView(Kind kind, int index, const quint8 *working, TDev &dev
         std::memcpy(dev.bytes + range.offset, working + workingOffset(range.offset), range.size);
 }
 
+void BlockView::restoreView(Kind kind, int index, const TDev &dev, quint8 *working)
+{
+    for (const Range &range : storeRanges(kind, index))
+        std::memcpy(working + workingOffset(range.offset), dev.bytes + range.offset, range.size);
+}
+
 void BlockView::copyToWorking(const TDev &dev, quint8 *working)
 {
     std::memcpy(working, dev.bytes + WorkingBase, WorkingSize);

@@ -41,5 +41,7 @@ public:
 
     static void openView(Kind kind, int index, const TDev &dev, quint8 *working);
     static void storeView(Kind kind, int index, const quint8 *working, TDev &dev);
+    // Puts the image's bytes back over the edits of a window that closed without keeping them.
+    static void restoreView(Kind kind, int index, const TDev &dev, quint8 *working);
     static void copyToWorking(const TDev &dev, quint8 *working);
 };

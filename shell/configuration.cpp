@@ -144,3 +144,10 @@ void Configuration::storeView(BlockView::Kind kind, int index)
         BlockView::storeView(kind, index, workingCopy.data(), *dev);
     }
 }
+
+void Configuration::restoreView(BlockView::Kind kind, int index)
+{
+    if (dev) {
+        BlockView::restoreView(kind, index, *dev, workingCopy.data());
+    }
+}

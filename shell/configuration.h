@@ -61,6 +61,7 @@ public:
     void copyToWorking();
     void openView(BlockView::Kind kind, int index);
     void storeView(BlockView::Kind kind, int index);
+    void restoreView(BlockView::Kind kind, int index);
 
 Q_SIGNALS:
     void mes(QString text);

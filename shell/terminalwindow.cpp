@@ -230,6 +230,10 @@ void TerminalWindow::openWin(QString name)
     if (entry == winTable.constEnd()) {
         return;
     }
+    if (QMdiSubWindow *partner = findExcluded(quint32(entry.value()))) {
+        mdiArea->setActiveSubWindow(partner);
+        return;
+    }
     QWidget *window = createWindow(quint32(entry.value()));
     if (!window) {
         return;
@@ -305,6 +309,26 @@ QMdiSubWindow *TerminalWindow::findWin(const QString &name) const
     return nullptr;
 }
 
+QMdiSubWindow *TerminalWindow::findExcluded(quint32 code) const
+{
+    const std::optional<WindowCatalog::View> view = WindowCatalog::view(code);
+    if (!view) {
+        return nullptr;
+    }
+    const QList<QMdiSubWindow *> windows = mdiArea->subWindowList();
+    for (QMdiSubWindow *sub : windows) {
+        const auto open = sub->widget() ? winTable.constFind(sub->widget()->windowTitle()) : winTable.constEnd();
+        if (open == winTable.constEnd()) {
+            continue;
+        }
+        const std::optional<WindowCatalog::View> other = WindowCatalog::view(quint32(open.value()));
+        if (other && WindowCatalog::excludes(*view, *other)) {
+            return sub;
+        }
+    }
+    return nullptr;
+}
+
 void TerminalWindow::closeWin(QString name, bool keep)
 {
     QMdiSubWindow *sub = findWin(name);
@@ -316,6 +340,9 @@ void TerminalWindow::closeWin(QString name, bool keep)
         closeWinTsk(WindowCode::id(code), keep);
     } else if (keep) {
         storeBlock(code);
+    } else if (const std::optional<WindowCatalog::View> view = WindowCatalog::view(code)) {
+        // Dropped edits must not reach the image through another window whose block overlaps this one.
+        config.restoreView(view->kind, view->index);
     }
     // The window's only connection to this window is its reqClose.
     disconnect(sub->widget(), nullptr, this, nullptr);

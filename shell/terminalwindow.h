@@ -97,6 +97,8 @@ private:
     // Opens the window that a window code names; nullptr when there is none.
     QWidget *createWindow(quint32 code);
     QMdiSubWindow *findWin(const QString &name) const;
+    // An open window that the window of code may not be opened beside.
+    QMdiSubWindow *findExcluded(quint32 code) const;
     // Copies an editor window's block from the working copy back into the image.
     void storeBlock(quint32 code);
     // The configuration is going: its windows close and the tree empties.

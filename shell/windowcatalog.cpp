@@ -13,7 +13,14 @@
 #include "read.h"
 #include "terminalwindow.h"
 #include "wabout.h"
+#include "wamp.h"
+#include "wcodec.h"
+#include "wdecoder.h"
+#include "wencoder.h"
 #include "winfo.h"
+#include "winput.h"
+#include "woutput.h"
+#include "wrecord.h"
 
 #include <algorithm>
 #include <array>
@@ -86,6 +93,16 @@ QWidget *openMcuLoad(const Context &c)
     return firmware && c.connected ? c.adopt(new LoadMcu(c.thread, *firmware)) : nullptr;
 }
 
+QWidget *openInput(const Context &c)
+{
+    return c.adopt(new WInput(c.thread, c.modelWord(), c.block, c.index, c.level, c.connected));
+}
+
+QWidget *openOutput(const Context &c)
+{
+    return c.adopt(new WOutput(c.thread, c.modelWord(), c.block, c.index, c.level, c.connected));
+}
+
 quint8 headsetOutput(quint8 index)
 {
     // The headset outputs of the two radio interfaces are output selectors 2 and 4.
@@ -129,19 +146,31 @@ const QList<WindowCatalog::Row> &WindowCatalog::rows()
         {Type::Net, NetId::Mac, Loaded, 1, nullptr, Block::Mac},
         {Type::Net, NetId::Phy, Loaded, 1, nullptr, Block::Phy},
 
-        {Type::Radio, RadioId::Codec, Loaded, 1, nullptr, Block::Codec},
+        {Type::Radio, RadioId::Codec, Loaded, 1, [](const Context &c) { return c.adopt(new WCodec(c.block, c.level)); },
+         Block::Codec},
         {Type::Radio, RadioId::Settings, Loaded, Radios, nullptr, Block::Radio},
-        {Type::Radio, RadioId::MicrophoneInput, Loaded, Radios, nullptr, Block::Input},
-        {Type::Radio, RadioId::ReceiverOutput, Loaded, Radios, nullptr, Block::Output},
-        {Type::Radio, RadioId::HeadsetOutput, Loaded, Radios, nullptr, Block::Output, headsetOutput},
-        {Type::Radio, RadioId::ReceiverInput, Loaded, Radios, nullptr, Block::Input},
-        {Type::Radio, RadioId::MicrophoneOutput, Loaded, Radios, nullptr, Block::Output},
-        {Type::Radio, RadioId::Encoder, Loaded, Radios, nullptr, Block::Encoder},
-        {Type::Radio, RadioId::Decoder, Loaded, Channels, nullptr, Block::Decoder},
+        {Type::Radio, RadioId::MicrophoneInput, Loaded, Radios, openInput, Block::Input},
+        {Type::Radio, RadioId::ReceiverOutput, Loaded, Radios, openOutput, Block::Output},
+        {Type::Radio, RadioId::HeadsetOutput, Loaded, Radios, openOutput, Block::Output, headsetOutput},
+        {Type::Radio, RadioId::ReceiverInput, Loaded, Radios, openInput, Block::Input},
+        {Type::Radio, RadioId::MicrophoneOutput, Loaded, Radios, openOutput, Block::Output},
+        {Type::Radio, RadioId::Encoder, Loaded, Radios,
+         [](const Context &c) { return c.adopt(new WEncoder(c.thread, c.block, c.level, c.connected)); },
+         Block::Encoder},
+        {Type::Radio, RadioId::Decoder, Loaded, Channels,
+         [](const Context &c) { return c.adopt(new WDecoder(c.thread, c.block, c.index, c.level, c.connected)); },
+         Block::Decoder},
 
         {Type::Gpio, 0, Loaded, Ports, nullptr, Block::Gpio},
-        {Type::Amp, 0, Loaded, 1, nullptr, Block::Amp},
-        {Type::Record, 0, Loaded, 1, nullptr, Block::Record},
+        {Type::Amp, 0, Loaded, 1,
+         [](const Context &c) { return c.adopt(new WAmp(c.thread, c.block, c.level, c.connected)); }, Block::Amp},
+        {Type::Record, 0, Loaded, 1,
+         [](const Context &c) {
+             // The recorder's block is its selector; its levels are output selector 4's bytes.
+             return c.adopt(new WRecord(c.thread, c.modelWord(), c.block, c.workingAt(BlockView::RecordLevelOffset),
+                                        c.level, c.connected));
+         },
+         Block::Record},
 
         {Type::Report, ReportId::Controller, Free, 1, nullptr},
         {Type::Report, ReportId::Channel, Free, Channels, nullptr},
@@ -179,6 +208,13 @@ std::optional<WindowCatalog::View> WindowCatalog::view(quint32 code)
     }
     const quint8 index = WindowCode::index(code);
     return View{*row->view, row->instance ? row->instance(index) : index};
+}
+
+bool WindowCatalog::excludes(const View &a, const View &b)
+{
+    const View recorder{BlockView::Record, 0};
+    const View sharedOutput{BlockView::Output, 4};
+    return (a == recorder && b == sharedOutput) || (a == sharedOutput && b == recorder);
 }
 
 QWidget *WindowCatalog::open(quint32 code, WindowContext base)

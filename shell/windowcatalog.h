@@ -78,6 +78,9 @@ public:
     static const Row *find(quint32 code);
     // The block view an editor's code edits; none for the other windows.
     static std::optional<View> view(quint32 code);
+    // Two views whose windows are never open together: each would overwrite the other's saved
+    // change of the bytes they share (output selector 4 is the recorder's level block).
+    static bool excludes(const View &a, const View &b);
 
     // Builds the window of a code, after checking what its row needs and copying its block view
     // into the working copy. base brings everything but the block and the index. nullptr when

@@ -180,6 +180,26 @@ private slots:
         QVERIFY(std::memcmp(image.bytes + 228, before.bytes + 228, 6) == 0);
     }
 
+    void restoringPutsBackOnlyTheStoredBytes()
+    {
+        // A matrix window closed without keeping takes its dropped edits out of the channel records,
+        // and leaves the rest of an open channel editor's record alone.
+        const TDev image = patternedImage();
+        Working working = patternedWorking();
+        const Working before = working;
+        BlockView::restoreView(BlockView::Mux, 0, image, working.data());
+        for (int w = 0; w < BlockView::WorkingSize; ++w) {
+            const int x = w + 2;
+            QCOMPARE(working[w], covers(muxRanges(), x) ? image.bytes[x] : before[w]);
+        }
+        // The encoder restores its own ten bytes, not its decoder's.
+        working = before;
+        BlockView::restoreView(BlockView::Encoder, 1, image, working.data());
+        QCOMPARE(working[212 - 2], image.bytes[212]);
+        QCOMPARE(working[221 - 2], image.bytes[221]);
+        QCOMPARE(working[228 - 2], before[228 - 2]);
+    }
+
     void blockPointsIntoTheWorkingCopy_data()
     {
         QTest::addColumn<int>("kind");
