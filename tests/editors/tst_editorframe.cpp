@@ -1,10 +1,47 @@
+#include "blockeditor.h"
+#include "editorframe.h"
 #include "editorrig.h"
 #include "wdecoder.h"
 #include "winput.h"
 
 #include <QComboBox>
 #include <QDial>
+#include <QPushButton>
 #include <QSpinBox>
+
+namespace {
+// An editor reduced to the frame's buttons, counting what the frame asks of it.
+class FakeEditor : public QWidget, public BlockEditor
+{
+public:
+    FakeEditor(BlockView::Kind kind, TThread *thread, bool connected) : frame(this, *this, kind, thread, 1)
+    {
+        for (const char *name : {"bTest", "bReset", "bSave", "bClose"}) {
+            auto *button = new QPushButton(this);
+            button->setObjectName(name);
+            button->setCheckable(QByteArray(name) == "bTest" && kind != BlockView::Phy);
+        }
+        frame.attach(connected);
+        frame.start();
+    }
+
+    void load() override { ++loads; }
+    bool store() override
+    {
+        ++stores;
+        return accept;
+    }
+    void defaults() override { ++defaultWrites; }
+    void liveWrite(TThread &, quint32 pending) override { writes.append(pending); }
+
+    EditorFrame frame;
+    int loads = 0;
+    int stores = 0;
+    int defaultWrites = 0;
+    bool accept = true;
+    QList<quint32> writes;
+};
+} // namespace
 
 // What every editor shares: the buttons, the debounced live test and the connection rule, shown
 // on the decoder and input editors.
@@ -89,6 +126,55 @@ private Q_SLOTS:
         QCOMPARE(rig.words(Offset + 12, 3), before);
         rig.settle();
         QVERIFY(rig.liveWrites().isEmpty());
+    }
+
+    void buttonKindsFromTheTable()
+    {
+        EditorRig rig;
+        rig.connectLink();
+
+        // An editor without a live write: its button cannot stay on.
+        FakeEditor radio(BlockView::Radio, &rig.thread, true);
+        QAbstractButton *test = EditorRig::button(&radio, "bTest");
+        test->click();
+        QVERIFY(!test->isChecked());
+        QVERIFY(!EditorRig::testTimer(&radio)->isActive());
+
+        // "Тест": each click stores and sends the block once.
+        FakeEditor phy(BlockView::Phy, &rig.thread, true);
+        EditorRig::button(&phy, "bTest")->click();
+        QCOMPARE(phy.stores, 1);
+        QCOMPARE(phy.writes, QList<quint32>{~quint32(0)});
+
+        // The encoder's button ignores the connection; the others follow it.
+        FakeEditor encoder(BlockView::Encoder, &rig.thread, true);
+        EditorRig::button(&encoder, "bTest")->click();
+        rig.unplug();
+        QVERIFY(EditorRig::button(&encoder, "bTest")->isChecked());
+        QVERIFY(EditorRig::button(&encoder, "bTest")->isEnabled());
+        QVERIFY(!EditorRig::button(&phy, "bTest")->isEnabled());
+        QVERIFY(!EditorRig::button(&radio, "bTest")->isChecked());
+        QVERIFY(EditorRig::button(&radio, "bTest")->isEnabled());
+    }
+
+    void aRefusedStoreKeepsTheWindowOpenAndSendsNothing()
+    {
+        EditorRig rig;
+        rig.connectLink();
+        FakeEditor editor(BlockView::Input, &rig.thread, true);
+        QCOMPARE(editor.loads, 1);
+        editor.accept = false;
+        QSignalSpy close(&editor.frame, &EditorFrame::reqClose);
+        EditorRig::button(&editor, "bSave")->click();
+        QCOMPARE(close.count(), 0);
+        EditorRig::button(&editor, "bTest")->click();
+        editor.frame.testSet(4);
+        EditorRig::expire(&editor);
+        QVERIFY(editor.writes.isEmpty());
+        // Reset writes the defaults, then shows them.
+        EditorRig::button(&editor, "bReset")->click();
+        QCOMPARE(editor.defaultWrites, 1);
+        QCOMPARE(editor.loads, 2);
     }
 
     void resetThenCloseLeavesNothingToKeep()
