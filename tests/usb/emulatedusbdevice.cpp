@@ -1,4 +1,8 @@
 // Before any Qt header: GLib names a structure member "signals", which Qt defines as a keyword.
+// clang-format off
+#include <umockdev.h>
+// clang-format on
+
 #include "emulatedusbdevice.h"
 
 #include "virtualcontroller.h"
@@ -9,7 +13,6 @@
 #include <cstring>
 #include <linux/usbdevice_fs.h>
 #include <sys/ioctl.h>
-#include <umockdev.h>
 
 namespace {
 constexpr int SliceMs = 20;
