@@ -1,6 +1,7 @@
 // Serial flash programming against the virtual controller on the real clock:
 // how close the wall time of a load comes to the pauses the sequence has to make.
 
+#include "benchresult.h"
 #include "clock.h"
 #include "realclock.h"
 #include "tdev.h"
@@ -77,7 +78,8 @@ Figures measure(TThread &thread, PauseCounter &clock, VirtualController &device,
     return figures;
 }
 
-void print(QTextStream &out, const char *name, int bytes, const Figures &f)
+// key names the load in the RESULT lines (flash_<key>_...).
+void print(QTextStream &out, const char *name, const char *key, int bytes, const Figures &f)
 {
     // Busy time of the chip can only hide behind the pauses of the write phase.
     const qint64 uncoveredUs = std::max<qint64>(0, f.busyUs - f.writePausesMs * 1000);
@@ -89,6 +91,13 @@ void print(QTextStream &out, const char *name, int bytes, const Figures &f)
         << " ms\n"
         << "  required time              " << requiredUs / 1000.0 << " ms\n"
         << "  wall / required            " << double(f.wallUs) / double(std::max<qint64>(requiredUs, 1)) << "\n";
+    const QByteArray prefix = QByteArray("flash_") + key + "_";
+    out << resultLine(prefix + "verified", f.finished ? 1 : 0, "bool")
+        << resultLine(prefix + "wall", f.wallUs / 1000.0, "ms")
+        << resultLine(prefix + "pauses", double(f.pausesMs), "ms")
+        << resultLine(prefix + "busy_uncovered", uncoveredUs / 1000.0, "ms")
+        << resultLine(prefix + "required", requiredUs / 1000.0, "ms")
+        << resultLine(prefix + "ratio", double(f.wallUs) / double(std::max<qint64>(requiredUs, 1)), "x");
 }
 
 } // namespace
@@ -111,7 +120,7 @@ int main(int argc, char **argv)
         dsp[i] = char((i * 131 + (i >> 8)) & 0xFF);
     const Figures dspFigures =
         measure(thread, clock, device, TThread::MemDsp, [&] { thread.loadDsp(dsp.constData(), quint32(dsp.size())); });
-    print(out, "DSP image at 0x00000", int(dsp.size()), dspFigures);
+    print(out, "DSP image at 0x00000", "dsp", int(dsp.size()), dspFigures);
 
     TDev dev{};
     dev.setWord(TDev::IdentityOffset, TDev::ModelLT);
@@ -120,6 +129,6 @@ int main(int argc, char **argv)
         dev.bytes[TDev::ConfigOffset + i] = quint8(i * 7);
     const Figures devFigures =
         measure(thread, clock, device, TThread::MemDev, [&] { thread.loadDev(dev.bytes, TDev::Size); });
-    print(out, "configuration record at 0x70000", TDev::RecordSize, devFigures);
+    print(out, "configuration record at 0x70000", "config", TDev::RecordSize, devFigures);
     return 0;
 }

@@ -1,6 +1,7 @@
 // Exchanges per second over the device link against a virtual controller that
 // answers at once, and the link's own cost per exchange: the total time minus
 // the time spent inside the backend.
+#include "benchresult.h"
 #include "linkevents.h"
 #include "realclock.h"
 #include "timingbackend.h"
@@ -24,13 +25,20 @@ public:
     void linkReadCount(quint32) override {}
 };
 
-void report(const char *what, int exchanges, qint64 totalNs, qint64 backendNs)
+// key names the figures in the RESULT lines (link_<key>_...).
+void report(const char *what, const char *key, int exchanges, qint64 totalNs, qint64 backendNs)
 {
     const double seconds = totalNs / 1e9;
     std::printf("%-34s %8d exchanges  %10.0f exchanges/s  total %7.2f us  backend %7.2f us  link %6.2f us"
                 "  (goal: link under 20 us)\n",
                 what, exchanges, exchanges / seconds, totalNs / 1e3 / exchanges, backendNs / 1e3 / exchanges,
                 (totalNs - backendNs) / 1e3 / exchanges);
+    const QByteArray prefix = QByteArray("link_") + key + "_";
+    const QString lines = resultLine(prefix + "rate", exchanges / seconds, "exchanges/s") +
+                          resultLine(prefix + "total", totalNs / 1e3 / exchanges, "us") +
+                          resultLine(prefix + "backend", backendNs / 1e3 / exchanges, "us") +
+                          resultLine(prefix + "link", (totalNs - backendNs) / 1e3 / exchanges, "us");
+    std::fputs(qPrintable(lines), stdout);
 }
 
 void benchBlockReads(int exchanges)
@@ -50,8 +58,8 @@ void benchBlockReads(int exchanges)
     QElapsedTimer timer;
     timer.start();
     for (int i = 0; i < exchanges; ++i)
-        link.blockRead(3, 2, quint8(i & 7), area, sizeof area, gate, 12);
-    report("block read on the link", exchanges, timer.nsecsElapsed(), usb.insideNs());
+        link.blockRead(Operations::ChannelCounters, quint8(i & 7), area, sizeof area, gate, 12);
+    report("block read on the link", "block_read", exchanges, timer.nsecsElapsed(), usb.insideNs());
 }
 
 void benchWorkerPolls(int polls)
@@ -70,7 +78,7 @@ void benchWorkerPolls(int polls)
     for (int i = 0; i < polls; ++i)
         thread.pollReport();
     thread.wait();
-    report("counter poll through the worker", polls * 2, timer.nsecsElapsed(), usb.insideNs());
+    report("counter poll through the worker", "worker_poll", polls * 2, timer.nsecsElapsed(), usb.insideNs());
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // MCU firmware load against the virtual controller on the real clock: how close
 // the wall time comes to the reset pauses plus the time the MCU itself is busy.
 
+#include "benchresult.h"
 #include "clock.h"
 #include "realclock.h"
 #include "tmem.h"
@@ -89,5 +90,9 @@ int main(int argc, char *argv[])
     out << "  MCU busy (modelled) " << busyUs / 1000.0 << " ms\n";
     out << "  ratio wall/needed   " << double(wallUs) / double(neededUs) << " (goal <= 1.05)\n";
     out << "  of the excess, late wake-ups of the busy waits " << (clock.lateUs - lateBefore) / 1000.0 << " ms\n";
+    out << resultLine("mcu_finished", finished ? 1 : 0, "bool") << resultLine("mcu_wall", wallUs / 1000.0, "ms")
+        << resultLine("mcu_pauses", pausesUs / 1000.0, "ms") << resultLine("mcu_busy", busyUs / 1000.0, "ms")
+        << resultLine("mcu_ratio", double(wallUs) / double(neededUs), "x")
+        << resultLine("mcu_late_wakeups", (clock.lateUs - lateBefore) / 1000.0, "ms");
     return finished ? 0 : 1;
 }

@@ -209,8 +209,8 @@ bool FlashProgrammer::transfer(const QByteArray &out, int rdS, QStringView sendE
         return false;
     }
     Pkt &pkt = link.header();
-    pkt.Id = 0;
-    pkt.Op = 1;
+    pkt.Id = Operations::FlashPassThrough.id;
+    pkt.Op = Operations::FlashPassThrough.op;
     pkt.WdS = quint16(out.size());
     pkt.RdS = quint16(rdS);
     std::memcpy(link.data(), out.constData(), size_t(out.size()));

@@ -11,4 +11,6 @@ public:
     virtual void linkMessage(const QString &text) = 0;
     virtual void linkConnected(bool on) = 0;
     virtual void linkReadCount(quint32 count) = 0;
+    // The link has closed: whatever was polled on it is over.
+    virtual void linkClosed() {}
 };

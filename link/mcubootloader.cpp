@@ -14,8 +14,6 @@
 namespace {
 
 constexpr int TimeoutMs = 5000;
-constexpr quint8 LineControlOp = 6;
-constexpr quint8 SerialOp = 7;
 constexpr int ResetPauseMs = 50;
 constexpr int StartPauseMs = 100;
 
@@ -290,8 +288,8 @@ bool McuBootLoader::retried(const std::function<bool()> &step)
 bool McuBootLoader::lineControl(quint16 first, quint16 second, int &result)
 {
     Pkt &header = link.header();
-    header.Id = 0;
-    header.Op = LineControlOp;
+    header.Id = Operations::McuLines.id;
+    header.Op = Operations::McuLines.op;
     header.WdS = 4;
     // Host order: the long request's pairwise swap puts each word high byte first on the wire.
     quint8 *data = link.data();
@@ -334,8 +332,8 @@ bool McuBootLoader::serialExchange(int wdS, const QString &kind, quint8 first)
     const QString prefix = QStringLiteral("Ошибка Boot ") + kind;
 
     Pkt &header = link.header();
-    header.Id = 0;
-    header.Op = SerialOp;
+    header.Id = Operations::McuPassThrough.id;
+    header.Op = Operations::McuPassThrough.op;
     header.WdS = quint16(wdS);
     header.RdS = quint16(link.mcuChunkLimit());
     int result = link.send(Pkt::HeaderSize + sent, TimeoutMs, true);

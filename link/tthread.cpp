@@ -3,6 +3,7 @@
 #include "accesslevel.h"
 #include "gatepermit.h"
 #include "mcubootloader.h"
+#include "operations.h"
 #include "tmem.h"
 
 #include <QMetaMethod>
@@ -52,6 +53,11 @@ void TThread::linkConnected(bool on)
 void TThread::linkReadCount(quint32 count)
 {
     Q_EMIT readCnt(count);
+}
+
+void TThread::linkClosed()
+{
+    poll.clear();
 }
 
 void TThread::append(quint16 code, quint8 arg1, quint8 arg2, const QByteArray &data)
@@ -243,16 +249,16 @@ void TThread::serve(Request &request)
         link.bootStream(fillRecord(request, MemDsp, 0));
         break;
     case TestCodec:
-        serveLiveWrite(11, request);
+        serveLiveWrite(PacketId::Codec, request);
         break;
     case TestDecoder:
-        serveLiveWrite(8, request);
+        serveLiveWrite(PacketId::Decoder, request);
         break;
     case TestPhy:
-        serveLiveWrite(2, request);
+        serveLiveWrite(PacketId::Phy, request);
         break;
     case TestRecord:
-        serveLiveWrite(12, request);
+        serveLiveWrite(PacketId::Recorder, request);
         break;
     case SetMonitor:
         serveMonitorSwitch(request.arg1, request.arg2 != 0);
@@ -293,9 +299,9 @@ TMem &TThread::fillRecord(const Request &request, int memIndex, quint32 address)
     return record;
 }
 
-void TThread::serveLiveWrite(quint16 id, const Request &request)
+void TThread::serveLiveWrite(quint16 packetId, const Request &request)
 {
-    link.liveWrite(id, request.arg1, request.arg2, reinterpret_cast<const quint8 *>(request.data.constData()),
+    link.liveWrite(packetId, request.arg1, request.arg2, reinterpret_cast<const quint8 *>(request.data.constData()),
                    int(std::min<quint32>(request.length, quint32(request.data.size()))));
 }
 
@@ -305,11 +311,11 @@ void TThread::serveMonitorSwitch(quint8 channel, bool on)
         return;
     const quint16 bit = quint16(1u << channel);
     if (!on) {
-        link.monitorMask &= quint16(~bit);
+        poll.monitorMask &= quint16(~bit);
         return;
     }
-    const bool wasIdle = link.monitorMask == 0;
-    link.monitorMask |= bit;
+    const bool wasIdle = poll.monitorMask == 0;
+    poll.monitorMask |= bit;
     if (wasIdle)
         append(PollMonitor);
 }
@@ -318,7 +324,8 @@ void TThread::serveMonitorPoll()
 {
     if (!link.isOpen())
         return;
-    const int result = link.monitorRead();
+    const int result = link.monitorRead(poll.monitorFrame + poll.monitorFill,
+                                        PollState::MonitorFrameSize - poll.monitorFill, poll.monitorFill == 0);
     // An I/O error, or the device gone from the bus: what Windows reports as -EIO, libusb on Linux
     // reports as a vanished device (-ENXIO).
     if (result == -EIO || result == -ENXIO) {
@@ -328,45 +335,45 @@ void TThread::serveMonitorPoll()
         return;
     }
     if (result > 0) {
-        link.monitorFill = quint16(std::min(link.monitorFill + result, int(UsbLink::MonitorFrameSize)));
-        if (link.monitorFill == UsbLink::MonitorFrameSize) {
-            const int channel = link.monitorFrame[0] << 8 | link.monitorFrame[1];
-            if (channel < 4 && (link.monitorMask >> channel & 1)) {
+        poll.monitorFill = quint16(std::min(poll.monitorFill + result, int(PollState::MonitorFrameSize)));
+        if (poll.monitorFill == PollState::MonitorFrameSize) {
+            const int channel = poll.monitorFrame[0] << 8 | poll.monitorFrame[1];
+            if (channel < 4 && (poll.monitorMask >> channel & 1)) {
                 TMonChannel &slot = mon.ch[channel];
                 {
                     const GatePermit writer(monGate, MonitorPermits);
                     slot.count = sizeof slot.samples;
-                    std::memcpy(slot.samples, link.monitorFrame + 4, sizeof slot.samples);
+                    std::memcpy(slot.samples, poll.monitorFrame + 4, sizeof slot.samples);
                     swapPairs(reinterpret_cast<quint8 *>(slot.samples), sizeof slot.samples);
                 }
                 Q_EMIT monitorRdy(&mon);
             }
-            link.monitorFill = 0;
+            poll.monitorFill = 0;
         }
     }
-    if (link.monitorMask != 0)
+    if (poll.monitorMask != 0)
         append(PollMonitor);
 }
 
 void TThread::serveTraceSwitch(quint8 mask)
 {
-    if (!link.command(9, 0, mask, true))
+    if (!link.command(Operations::TraceSwitch, mask, true))
         return;
     // Frames of an earlier run belong to nobody now.
     {
         const GatePermit writer(trcGate, TracePermits);
         trc.clear();
     }
-    traceOn = mask != 0;
-    if (traceOn)
+    poll.traceOn = mask != 0;
+    if (poll.traceOn)
         append(PollTrace);
 }
 
 void TThread::serveTracePoll()
 {
-    if (!link.isOpen() || !traceOn)
+    if (!link.isOpen() || !poll.traceOn)
         return;
-    if (!link.command(9, 1, 0, true))
+    if (!link.command(Operations::TraceFetch, 0, true))
         return;
     const int count = link.replyDataSize();
     if (count > 0) {
@@ -387,15 +394,16 @@ void TThread::serveTracePoll()
 void TThread::serveResetReport(quint8 kind, quint8 index)
 {
     switch (kind) {
-    case 0:
-        link.reset(0, 4, 0) && link.reset(5, 0, 0) && link.reset(1, 2, 0);
+    case ReportController:
+        link.reset(Operations::ResetDspCounters, 0) && link.reset(Operations::ResetMcuCounters, 0) &&
+            link.reset(Operations::ResetEthernetCounters, 0);
         break;
-    case 1:
-        link.reset(3, 1, index);
-        link.reset(8, 1, index);
+    case ReportChannel:
+        link.reset(Operations::ResetChannelCounters, index);
+        link.reset(Operations::ResetDecoderCounters, index);
         break;
-    case 2:
-        link.reset(6, 1, index);
+    case ReportRadio:
+        link.reset(Operations::ResetRadioCounters, index);
         break;
     default:
         break;
@@ -404,49 +412,50 @@ void TThread::serveResetReport(quint8 kind, quint8 index)
 
 void TThread::serveAddReport(quint8 kind, quint8 index)
 {
-    if (!link.isOpen() || kind > 2 || index >= 16)
+    if (!link.isOpen() || kind >= PollState::ReportKinds || index >= 16)
         return;
-    const bool wasIdle =
-        std::all_of(std::begin(link.reportMask), std::end(link.reportMask), [](quint16 m) { return m == 0; });
-    link.reportMask[kind] |= quint16(1u << index);
+    const bool wasIdle = !poll.reporting();
+    poll.reportMask[kind] |= quint16(1u << index);
     if (wasIdle)
         Q_EMIT reportTmr(true);
 }
 
 void TThread::serveRemoveReport(quint8 kind, quint8 index)
 {
-    if (kind > 2 || index >= 16)
+    if (kind >= PollState::ReportKinds || index >= 16)
         return;
-    link.reportMask[kind] &= quint16(~(1u << index));
-    if (std::all_of(std::begin(link.reportMask), std::end(link.reportMask), [](quint16 m) { return m == 0; }))
+    poll.reportMask[kind] &= quint16(~(1u << index));
+    if (!poll.reporting())
         Q_EMIT reportTmr(false);
 }
 
 void TThread::servePollReport()
 {
-    const quint16 *mask = link.reportMask;
-    if (mask[0] == 0 && mask[1] == 0 && mask[2] == 0)
+    if (!poll.reporting())
         return;
+    const quint16 *mask = poll.reportMask;
     if (!link.isOpen()) {
         Q_EMIT reportTmr(false);
         return;
     }
-    auto read = [this](quint16 id, quint8 op, quint8 ch, void *area, int size) {
-        return link.blockRead(id, op, ch, area, size, repGate, ReportPermits);
+    auto read = [this](PacketOp operation, quint8 ch, void *area, int size) {
+        return link.blockRead(operation, ch, area, size, repGate, ReportPermits);
     };
-    if (mask[0] != 0) {
-        if (!read(0, 5, 0, &rep.dsp, sizeof rep.dsp) || !read(5, 1, 0, &rep.mcu, sizeof rep.mcu) ||
-            !read(1, 3, 0, &rep.eth, sizeof rep.eth))
+    if (mask[ReportController] != 0) {
+        if (!read(Operations::DspCounters, 0, &rep.dsp, sizeof rep.dsp) ||
+            !read(Operations::McuCounters, 0, &rep.mcu, sizeof rep.mcu) ||
+            !read(Operations::EthernetCounters, 0, &rep.eth, sizeof rep.eth))
             return;
     }
     for (quint8 c = 0; c < 8; ++c) {
-        if (!(mask[1] >> c & 1))
+        if (!(mask[ReportChannel] >> c & 1))
             continue;
-        if (!read(3, 2, c, &rep.link[c], sizeof rep.link[c]) || !read(8, 2, c, &rep.dec[c], sizeof rep.dec[c]))
+        if (!read(Operations::ChannelCounters, c, &rep.link[c], sizeof rep.link[c]) ||
+            !read(Operations::DecoderCounters, c, &rep.dec[c], sizeof rep.dec[c]))
             return;
     }
     for (quint8 r = 0; r < 2; ++r) {
-        if ((mask[2] >> r & 1) && !read(6, 2, r, &rep.radio[r], sizeof rep.radio[r]))
+        if ((mask[ReportRadio] >> r & 1) && !read(Operations::RadioState, r, &rep.radio[r], sizeof rep.radio[r]))
             return;
     }
     Q_EMIT reportRdy(&rep);

@@ -3,6 +3,7 @@
 #include "configtransfer.h"
 #include "flashprogrammer.h"
 #include "linkevents.h"
+#include "pollstate.h"
 #include "request.h"
 #include "tdev.h"
 #include "tmon.h"
@@ -52,6 +53,8 @@ public:
     };
     // Memory records, one per kind of load.
     enum MemIndex { MemBrd = 0, MemDsp = 1, MemMcu = 2, MemDev = 3 };
+    // The kinds of counter block a statistics window registers (addReport, removeReport, resetReport).
+    enum ReportKind : quint8 { ReportController = 0, ReportChannel = 1, ReportRadio = 2 };
     static constexpr int ReportPermits = 12;
     static constexpr int MonitorPermits = 4;
     static constexpr int TracePermits = 1;
@@ -109,6 +112,7 @@ private:
     void linkMessage(const QString &text) override;
     void linkConnected(bool on) override;
     void linkReadCount(quint32 count) override;
+    void linkClosed() override;
     void handOver(TDev *dev);
 
     void appendLocked(Request request);
@@ -116,7 +120,7 @@ private:
     void serve(Request &request);
     // Points a memory record at the request's image and its target address.
     TMem &fillRecord(const Request &request, int memIndex, quint32 address);
-    void serveLiveWrite(quint16 id, const Request &request);
+    void serveLiveWrite(quint16 packetId, const Request &request);
     void serveMonitorSwitch(quint8 channel, bool on);
     void serveMonitorPoll();
     void serveTraceSwitch(quint8 mask);
@@ -139,7 +143,7 @@ private:
     QQueue<Request> queue;
     bool serving = false;
     bool stopFlag = false;
-    bool traceOn = false;
+    PollState poll;
     TReport rep{};
     TMon mon{};
     TTrace trc;

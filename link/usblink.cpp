@@ -114,8 +114,8 @@ bool UsbLink::startUp()
     }
 
     resizeBuffer(10);
-    pkt.Id = 0;
-    pkt.Op = 2;
+    pkt.Id = Operations::StartUp.id;
+    pkt.Op = Operations::StartUp.op;
     data()[0] = quint8(OfferedBufferSize);
     data()[1] = quint8(OfferedBufferSize >> 8);
     int result = send(10, LongTimeoutMs, true);
@@ -165,9 +165,7 @@ void UsbLink::close()
     buffer.clear();
     bufSize = 0;
     received = 0;
-    std::fill(std::begin(reportMask), std::end(reportMask), 0);
-    monitorMask = 0;
-    monitorFill = 0;
+    events.linkClosed();
 }
 
 void UsbLink::disconnect()
@@ -271,24 +269,24 @@ bool UsbLink::exchange(int length, bool zeroFails)
     return true;
 }
 
-bool UsbLink::command(quint16 id, quint8 op, quint8 ch, bool zeroFails)
+bool UsbLink::command(PacketOp operation, quint8 ch, bool zeroFails)
 {
     if (!handleOpen)
         return false;
-    pkt.Id = id;
-    pkt.Op = op;
+    pkt.Id = operation.id;
+    pkt.Op = operation.op;
     pkt.Ch = ch;
     pkt.WdS = 0;
     pkt.RdS = 0;
     return exchange(Pkt::HeaderSize, zeroFails);
 }
 
-bool UsbLink::reset(quint16 id, quint8 op, quint8 ch)
+bool UsbLink::reset(PacketOp operation, quint8 ch)
 {
     if (!handleOpen)
         return false;
-    pkt.Id = id;
-    pkt.Op = op;
+    pkt.Id = operation.id;
+    pkt.Op = operation.op;
     pkt.Ch = ch;
     return exchange(Pkt::HeaderSize, true);
 }
@@ -297,24 +295,23 @@ bool UsbLink::monitorSwitch(quint8 channel, bool on)
 {
     if (!handleOpen)
         return false;
-    pkt.Id = 10;
-    pkt.Op = on ? 1 : 0;
+    const PacketOp operation = on ? Operations::MonitorOn : Operations::MonitorOff;
+    pkt.Id = operation.id;
+    pkt.Op = operation.op;
     pkt.Ch = channel;
     return exchange(4, true);
 }
 
-int UsbLink::monitorRead()
+int UsbLink::monitorRead(quint8 *into, int size, bool frameStart)
 {
     if (!handleOpen)
         return -ENODEV;
-    const bool frameStart = monitorFill == 0;
-    return usb.bulkRead(EpMonitor, reinterpret_cast<char *>(monitorFrame) + monitorFill, MonitorFrameSize - monitorFill,
-                        frameStart ? 1000 : 100);
+    return usb.bulkRead(EpMonitor, reinterpret_cast<char *>(into), size, frameStart ? 1000 : 100);
 }
 
-bool UsbLink::blockRead(quint16 id, quint8 op, quint8 ch, void *area, int n, QSemaphore &gate, int permits)
+bool UsbLink::blockRead(PacketOp operation, quint8 ch, void *area, int n, QSemaphore &gate, int permits)
 {
-    if (!command(id, op, ch, false))
+    if (!command(operation, ch, false))
         return false;
     const int count = std::min(replyDataSize(), n);
     auto *out = static_cast<quint8 *>(area);
@@ -322,7 +319,7 @@ bool UsbLink::blockRead(quint16 id, quint8 op, quint8 ch, void *area, int n, QSe
     std::memset(out, 0, n);
     std::memcpy(out, data(), count);
     swapPairs(out, count);
-    if (pkt.Id == 0 || pkt.Id == 1 || pkt.Id == 3 || pkt.Id == 5 || pkt.Id == 8) {
+    if (PacketId::carries32Bit(pkt.Id)) {
         for (int unit = 0; unit < count / 4; ++unit) {
             quint8 *p = out + 4 * unit;
             std::swap(p[0], p[2]);
@@ -336,15 +333,15 @@ bool UsbLink::identity(quint16 *ident)
 {
     if (!handleOpen)
         return false;
-    pkt.Id = 0;
-    pkt.Op = 3;
+    pkt.Id = Operations::Identity.id;
+    pkt.Op = Operations::Identity.op;
     int result = send(Pkt::HeaderSize, ShortTimeoutMs);
     if (result < 0)
         return failed(result);
     result = receive(ShortTimeoutMs);
     if (result < 0)
         return failed(result);
-    if ((pkt.Id == 0 || pkt.Op == 3) && replyDataSize() >= 14) {
+    if ((pkt.Id == Operations::Identity.id || pkt.Op == Operations::Identity.op) && replyDataSize() >= 14) {
         for (int i = 0; i < 7; ++i)
             ident[i] = quint16(data()[2 * i] << 8 | data()[2 * i + 1]);
         return true;
@@ -398,8 +395,8 @@ bool UsbLink::flashRead(quint32 address, quint8 *out, quint32 count, quint32 &ru
         quint32 chunk = std::min(limit, left);
         if (chunk % 2 == 0)
             chunk -= 1;
-        pkt.Id = 0;
-        pkt.Op = 1;
+        pkt.Id = Operations::FlashPassThrough.id;
+        pkt.Op = Operations::FlashPassThrough.op;
         pkt.WdS = 4;
         pkt.RdS = quint16(chunk);
         data()[0] = 0x03;

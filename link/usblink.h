@@ -1,5 +1,6 @@
 #pragma once
 
+#include "operations.h"
 #include "pkt.h"
 
 #include <QByteArray>
@@ -12,8 +13,8 @@ class TMem;
 class UsbBackend;
 
 // The USB link to one controller and the packet exchange on it. Used only on
-// the worker thread. Besides the handle and the packet buffer it keeps the
-// polling state that a close clears: report masks, monitor mask and fill count.
+// the worker thread. A close is told to its events (linkClosed), so that
+// whatever was polled on the link ends with it.
 class UsbLink
 {
 public:
@@ -22,7 +23,6 @@ public:
     static constexpr int EpMonitor = 0x82;
     static constexpr int EpBoot = 0x06;
     static constexpr int OfferedBufferSize = 0x0600;
-    static constexpr int MonitorFrameSize = 1024;
 
     UsbLink(UsbBackend &usb, Clock &clock, LinkEvents &events);
 
@@ -62,17 +62,18 @@ public:
 
     // Request then reply with the failed-exchange message and disconnect on failure.
     // zeroFails: a reply of zero bytes also counts as a failure.
-    bool command(quint16 id, quint8 op, quint8 ch, bool zeroFails);
+    bool command(PacketOp operation, quint8 ch, bool zeroFails);
     // Counter reset: sets Id, Op and Ch only; WdS and RdS go out as the previous reply left them.
-    bool reset(quint16 id, quint8 op, quint8 ch);
+    bool reset(PacketOp operation, quint8 ch);
     // Block read into an n-byte area under the writer side of gate (all permits).
-    bool blockRead(quint16 id, quint8 op, quint8 ch, void *area, int n, QSemaphore &gate, int permits);
+    bool blockRead(PacketOp operation, quint8 ch, void *area, int n, QSemaphore &gate, int permits);
     // Identity read into seven host-order words.
     bool identity(quint16 *ident);
     // Monitor channel on/off: only the first 4 header bytes are sent.
     bool monitorSwitch(quint8 channel, bool on);
-    // Reads from the monitor endpoint into the frame buffer at the fill position.
-    int monitorRead();
+    // Reads from the monitor endpoint into size bytes at into; frameStart waits longer for the
+    // first bytes of a frame.
+    int monitorRead(quint8 *into, int size, bool frameStart);
     // Live write of already pairwise-swapped data.
     bool liveWrite(quint16 id, quint8 op, quint8 ch, const quint8 *swapped, int length);
     // Chunked serial-flash read; adds each chunk to running and reports it.
@@ -81,12 +82,6 @@ public:
     int flashChunkLimit() const;
     // Most bytes to collect in one MCU serial pass-through.
     int mcuChunkLimit() const;
-
-    // Polling state cleared by close().
-    quint16 reportMask[3] = {0, 0, 0};
-    quint16 monitorMask = 0;
-    quint16 monitorFill = 0;
-    quint8 monitorFrame[MonitorFrameSize] = {};
 
     // The failed-exchange message, then the disconnect.
     bool failed(int result);

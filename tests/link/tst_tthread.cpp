@@ -1,5 +1,6 @@
 #include "fakeclock.h"
 #include "faultybackend.h"
+#include "gatepermit.h"
 #include "recordingbackend.h"
 #include "scripteddevice.h"
 #include "tmem.h"
@@ -363,11 +364,10 @@ void TestTThread::traceFetchHeaderAndData()
     QObject reader;
     connect(&rig.thread, &TThread::traceRdy, &reader, [&](TTrace *trace) {
         QCOMPARE(trace, rig.thread.trace());
-        rig.thread.traceGate().acquire();
+        const GatePermit permit(rig.thread.traceGate());
         TTraceFrame frame;
         while (trace->take(frame))
             frames.append(QByteArray(reinterpret_cast<const char *>(frame.data), frame.count));
-        rig.thread.traceGate().release();
     });
     rig.thread.setTrace(0x05);
     QTRY_VERIFY(frames.size() >= 6);

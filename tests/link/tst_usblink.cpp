@@ -297,7 +297,7 @@ void TestUsbLink::blockReadUnpacking()
 
     QByteArray out(area + 4, '\x5A');
     QSemaphore gate(12);
-    QVERIFY(link.blockRead(id, 2, 3, out.data(), area, gate, 12));
+    QVERIFY(link.blockRead(PacketOp{id, 2}, 3, out.data(), area, gate, 12));
     QCOMPARE(gate.available(), 12);
     QCOMPARE(out.left(area), expected);
     QCOMPARE(out.mid(area), QByteArray(4, '\x5A'));
@@ -388,15 +388,15 @@ void TestUsbLink::counterResetKeepsTheReplyLengths()
     QVERIFY(link.presenceCheck());
     QSemaphore gate(12);
     QByteArray area(32, '\0');
-    QVERIFY(link.blockRead(6, 2, 1, area.data(), 32, gate, 12));
+    QVERIFY(link.blockRead(Operations::RadioState, 1, area.data(), 32, gate, 12));
     usb.clear();
 
-    QVERIFY(link.reset(3, 1, 5));
+    QVERIFY(link.reset(Operations::ResetChannelCounters, 5));
     QCOMPARE(usb.commands(3, 1), QList<QByteArray>{QByteArray::fromHex("0003010501020004")});
 
     // A reset answered with nothing has failed.
     resetReply.clear();
-    QVERIFY(!link.reset(3, 1, 5));
+    QVERIFY(!link.reset(Operations::ResetChannelCounters, 5));
     QVERIFY(!link.isOpen());
     QCOMPARE(events.messages.mid(1),
              (QStringList{"Ошибка передачи команды: 3 ошибка=0", "Контроллер KORA T-530A отключен от шины USB"}));
@@ -409,21 +409,19 @@ void TestUsbLink::failedExchangeReportsAndDisconnects()
     EventLog events;
     UsbLink link(device, clock, events);
     QVERIFY(link.presenceCheck());
-    link.reportMask[0] = 1;
-    link.monitorMask = 3;
 
     device.unplug();
-    QVERIFY(!link.command(6, 1, 0, true));
+    QVERIFY(!link.command(Operations::ResetRadioCounters, 0, true));
     QVERIFY(!link.isOpen());
     QCOMPARE(events.messages.size(), 3);
     QVERIFY(events.messages[1].startsWith("Ошибка передачи команды: 6 ошибка=-"));
     QCOMPARE(events.messages[2], QString("Контроллер KORA T-530A отключен от шины USB"));
     QCOMPARE(events.connections, (QList<bool>{true, false}));
-    QCOMPARE(link.reportMask[0], quint16(0));
-    QCOMPARE(link.monitorMask, quint16(0));
+    // What was polled on the link ends with it.
+    QCOMPARE(events.closes, 1);
 
     // Later requests find the link closed and do nothing.
-    QVERIFY(!link.command(6, 1, 0, true));
+    QVERIFY(!link.command(Operations::ResetRadioCounters, 0, true));
     QCOMPARE(events.messages.size(), 3);
 }
 
