@@ -8,6 +8,7 @@
 #include "mainactions.h"
 #include "recentfiles.h"
 #include "service.h"
+#include "treedock.h"
 #include "tthread.h"
 #include "usbbackend.h"
 #include "windowcatalog.h"
@@ -61,6 +62,8 @@ TerminalWindow::TerminalWindow(UsbBackend *usb, Clock *clock, QWidget *parent)
     mdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(mdiArea);
 
+    treeDock = new TreeDock(this);
+    connect(treeDock, &TreeDock::itemActivated, this, &TerminalWindow::openItem);
     recent = new RecentFiles(this);
     acts = std::make_unique<MainActions>(this, mdiArea, recent);
     createLogDock();
@@ -392,12 +395,7 @@ void TerminalWindow::storeBlock(quint32 code)
 void TerminalWindow::closeDevice()
 {
     mdiArea->closeAllSubWindows();
-    if (tree) {
-        tree->clear();
-    }
-    if (treeDock) {
-        treeDock->setWindowTitle(QString());
-    }
+    treeDock->clear();
     acts->enableConfiguration(false);
     acts->loadAct->setEnabled(false);
 }
@@ -406,18 +404,10 @@ void TerminalWindow::switchLevel(quint8 newLevel)
 {
     level = newLevel;
     mdiArea->closeAllSubWindows();
-    destroyTree();
+    treeDock->destroy();
     acts->enableConfiguration(false);
     acts->loadAct->setEnabled(false);
     buildTree(level);
-}
-
-void TerminalWindow::destroyTree()
-{
-    delete tree;
-    tree = nullptr;
-    delete treeDock;
-    treeDock = nullptr;
 }
 
 void TerminalWindow::buildTree(quint8 treeLevel)
@@ -436,24 +426,9 @@ void TerminalWindow::buildTree(quint8 treeLevel)
         return;
     }
     emit mes(tr("Загружена конфигурация контроллера ") + DevImage::modelName(model));
-
-    if (!treeDock) {
-        treeDock = new QDockWidget(QString(), this);
-        treeDock->setObjectName("treeDock");
-    }
-    treeDock->setWindowTitle(" " + DevImage::modelName(model));
     config.copyToWorking();
     acts->enableConfiguration(true);
-
-    if (!tree) {
-        tree = new CDevTree;
-        tree->setObjectName("devTree");
-        connect(tree, &QTreeWidget::itemActivated, this, &TerminalWindow::openItem);
-    }
-    tree->fill(model, treeLevel, winTable);
-    treeDock->setWidget(tree);
-    treeDock->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea | Qt::BottomDockWidgetArea);
-    addDockWidget(Qt::LeftDockWidgetArea, treeDock);
+    treeDock->show(model, treeLevel, winTable);
 }
 
 void TerminalWindow::log(QString text)

@@ -7,16 +7,15 @@
 #include <QMap>
 #include <memory>
 
-class CDevTree;
 class CLogEdit;
 class Clock;
 class MainActions;
-class QDockWidget;
 class QMdiArea;
 class QMdiSubWindow;
 class QTimer;
 class QTreeWidgetItem;
 class RecentFiles;
+class TreeDock;
 class TThread;
 class UsbBackend;
 struct WindowContext;
@@ -105,14 +104,12 @@ private:
     void closeDevice();
     // Moves to another access level: closes every window and rebuilds the tree.
     void switchLevel(quint8 newLevel);
-    void destroyTree();
     void buildTree(quint8 treeLevel);
     void destroyChildWindows();
     void stopWorker();
 
     QMdiArea *mdiArea = nullptr;
-    QDockWidget *treeDock = nullptr;
-    CDevTree *tree = nullptr;
+    TreeDock *treeDock = nullptr;
     CLogEdit *logEdit = nullptr;
     RecentFiles *recent = nullptr;
     std::unique_ptr<MainActions> acts;
