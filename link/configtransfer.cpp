@@ -40,7 +40,9 @@ void ConfigTransfer::readDev()
     Q_EMIT readStt(ident[0]);
     quint32 running = TDev::IdentitySize;
     events.linkReadCount(running);
-    if (!link.flashRead(IdentifiersAddress, dev->identifiers(), TDev::IdentifiersSize, running) ||
+    // A chip still erasing (after a load that stopped half-way) answers every read with 0xFF.
+    if (!programmer.waitIdle() ||
+        !link.flashRead(IdentifiersAddress, dev->identifiers(), TDev::IdentifiersSize, running) ||
         !link.flashRead(RecordAddress, dev->bytes + TDev::RecordOffset, TDev::RecordSize, running)) {
         Q_EMIT readErr();
         return;

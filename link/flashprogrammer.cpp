@@ -90,7 +90,7 @@ bool FlashProgrammer::write(TMem &mem)
     quint32 written = 0;
     bool pageErased = false;
     for (;;) {
-        if (!waitReady())
+        if (!waitIdle())
             return false;
         Q_EMIT mem.Cnt(written);
         if (left == 0)
@@ -119,7 +119,7 @@ bool FlashProgrammer::write(TMem &mem)
     return true;
 }
 
-bool FlashProgrammer::waitReady()
+bool FlashProgrammer::waitIdle()
 {
     Clock &clock = link.clock();
     const qint64 started = clock.nowUs();
@@ -219,8 +219,9 @@ bool FlashProgrammer::transfer(const QByteArray &out, int rdS, QStringView sendE
         message(sendError.toString() + QString::number(result));
         return false;
     }
+    // A reply without a whole header cannot be shown to answer this command.
     result = link.receive(TimeoutMs);
-    if (result < 0) {
+    if (result < Pkt::HeaderSize) {
         message(receiveError.toString() + QString::number(result));
         return false;
     }

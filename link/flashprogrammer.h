@@ -23,12 +23,13 @@ public:
 
     // Runs the whole sequence for mem.size bytes of mem.data at mem.addr.
     void program(TMem &mem);
+    // Polls the status register until no write is in progress, within BusyLimitUs.
+    bool waitIdle();
 
 private:
     bool writeAndVerify(TMem &mem);
     bool fits(const TMem &mem);
     bool write(TMem &mem);
-    bool waitReady();
     bool writeEnable();
     bool erasePage(quint32 address);
     bool programChunk(quint32 address, const quint8 *bytes, int chunk);

@@ -300,7 +300,8 @@ bool McuBootLoader::lineControl(quint16 first, quint16 second, int &result)
     result = link.send(Pkt::HeaderSize + 4, TimeoutMs, true);
     if (result >= 0)
         result = link.receive(TimeoutMs);
-    return result >= 0;
+    // A reply without a whole header cannot be shown to answer the line control.
+    return result >= Pkt::HeaderSize;
 }
 
 bool McuBootLoader::bootCommand(quint8 command)

@@ -218,8 +218,13 @@ void TThread::servePresenceCheck()
     if (!link.presenceCheck())
         return;
     quint16 ident[7];
-    if (!link.identity(ident))
+    if (!link.identity(ident)) {
+        // A controller without its identity would be shown as the wrong model:
+        // it is let go, and the next presence check tries again.
+        if (link.isOpen())
+            link.disconnect();
         return;
+    }
     const GatePermit writer(repGate, ReportPermits);
     std::memcpy(rep.ident, ident, sizeof ident);
 }
@@ -357,7 +362,7 @@ void TThread::serveMonitorPoll()
 
 void TThread::serveTraceSwitch(quint8 mask)
 {
-    if (!link.command(Operations::TraceSwitch, mask, true))
+    if (!link.command(Operations::TraceSwitch, mask))
         return;
     // Frames of an earlier run belong to nobody now.
     {
@@ -373,7 +378,7 @@ void TThread::serveTracePoll()
 {
     if (!link.isOpen() || !poll.traceOn)
         return;
-    if (!link.command(Operations::TraceFetch, 0, true))
+    if (!link.command(Operations::TraceFetch, 0))
         return;
     const int count = link.replyDataSize();
     if (count > 0) {

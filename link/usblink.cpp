@@ -25,9 +25,19 @@ constexpr int BufferSlack = 16;
 constexpr int MinimumBufferSize = 12;
 const char *const ProductName = "KORA T-530A";
 
+constexpr int IdentitySize = 14;
+
 QString hex(uint value)
 {
     return QString::number(value, 16).toUpper();
+}
+
+QString headerText(const Pkt &header)
+{
+    const QString gap = QStringLiteral("   ");
+    return QStringLiteral("Pkt.Id=0x") + hex(header.Id) + gap + QStringLiteral("Pkt.Op=0x") + hex(header.Op) + gap +
+           QStringLiteral("Pkt.Ch=0x") + hex(header.Ch) + gap + QStringLiteral("Pkt.WdS=0x") + hex(header.WdS) + gap +
+           QStringLiteral("Pkt.RdS=0x") + hex(header.RdS);
 }
 
 } // namespace
@@ -165,6 +175,7 @@ void UsbLink::close()
     buffer.clear();
     bufSize = 0;
     received = 0;
+    lateReplies = 0;
     events.linkClosed();
 }
 
@@ -232,22 +243,88 @@ int UsbLink::send(int length, int timeoutMs, bool wholeSwap)
         return -ENODEV;
     if (length > buffer.size())
         return -EOVERFLOW;
+    drainLateReplies();
     auto *bytes = reinterpret_cast<quint8 *>(buffer.data());
     pkt.encode(bytes);
     if (wholeSwap)
         swapPairs(bytes + Pkt::HeaderSize, length - Pkt::HeaderSize);
-    return usb.bulkWrite(EpCommand, buffer.constData(), length, timeoutMs);
+    asked = pkt;
+    const int result = usb.bulkWrite(EpCommand, buffer.constData(), length, timeoutMs);
+    if (result < 0) {
+        // A write that failed may still have reached the controller, and it would answer.
+        ++lateReplies;
+        lateWaitMs = timeoutMs;
+    }
+    return result;
 }
 
 int UsbLink::receive(int timeoutMs)
 {
     if (!handleOpen)
         return -ENODEV;
-    const int result = usb.bulkRead(EpReply, buffer.data(), bufSize, timeoutMs);
-    received = std::clamp(result, 0, bufSize);
-    if (received >= Pkt::HeaderSize)
-        pkt.decode(reinterpret_cast<const quint8 *>(buffer.constData()));
+    int result = -EPROTO;
+    for (int dropped = 0; dropped < MostStaleReplies; ++dropped) {
+        result = usb.bulkRead(EpReply, buffer.data(), bufSize, timeoutMs);
+        received = std::clamp(result, 0, bufSize);
+        if (result < 0)
+            break;
+        if (received < Pkt::HeaderSize)
+            return result;
+        Pkt reply;
+        reply.decode(reinterpret_cast<const quint8 *>(buffer.constData()));
+        const int dataBytes = std::min<int>(reply.RdS, received - Pkt::HeaderSize);
+        if (answers(reply, dataBytes)) {
+            pkt = reply;
+            return result;
+        }
+        // An answer to an earlier request: one that was owed, or one more than was counted.
+        lateReplies = std::max(lateReplies - 1, 0);
+        reportDropped(headerText(reply));
+        received = 0;
+        result = -EPROTO;
+    }
+    // The reply may still come; it must not be taken for the answer to the next request.
+    ++lateReplies;
+    lateWaitMs = timeoutMs;
     return result;
+}
+
+bool UsbLink::answers(const Pkt &reply, int dataBytes) const
+{
+    if (reply.Id == asked.Id && reply.Op == asked.Op)
+        return true;
+    // The identity record has always been taken with only its Id or only its Op
+    // echoed; its size keeps a late reply to any other request out.
+    const PacketOp identity = Operations::Identity;
+    return asked.Id == identity.id && asked.Op == identity.op && (reply.Id == identity.id || reply.Op == identity.op) &&
+           dataBytes == IdentitySize;
+}
+
+void UsbLink::drainLateReplies()
+{
+    QByteArray spare(bufSize, '\0');
+    while (lateReplies > 0) {
+        const int result = usb.bulkRead(EpReply, spare.data(), bufSize, lateWaitMs);
+        if (result < 0) {
+            // Nothing came within a whole time-out: the reply is lost, not late.
+            lateReplies = 0;
+            return;
+        }
+        --lateReplies;
+        if (result >= Pkt::HeaderSize) {
+            Pkt reply;
+            reply.decode(reinterpret_cast<const quint8 *>(spare.constData()));
+            reportDropped(headerText(reply));
+        } else {
+            reportDropped(QString::number(result) + QStringLiteral(" байт"));
+        }
+    }
+}
+
+void UsbLink::reportDropped(const QString &what)
+{
+    if (AccessLevel::may(accessLevel, AccessLevel::LogPackets))
+        message(QStringLiteral("Отброшен ответ на прежний запрос: ") + what);
 }
 
 bool UsbLink::failed(int result)
@@ -258,18 +335,19 @@ bool UsbLink::failed(int result)
     return false;
 }
 
-bool UsbLink::exchange(int length, bool zeroFails)
+bool UsbLink::exchange(int length)
 {
     int result = send(length, ShortTimeoutMs);
     if (result < 0)
         return failed(result);
+    // Without a whole header nothing shows that the reply answers this request.
     result = receive(ShortTimeoutMs);
-    if (result < 0 || (zeroFails && result == 0))
+    if (result < Pkt::HeaderSize)
         return failed(result);
     return true;
 }
 
-bool UsbLink::command(PacketOp operation, quint8 ch, bool zeroFails)
+bool UsbLink::command(PacketOp operation, quint8 ch)
 {
     if (!handleOpen)
         return false;
@@ -278,7 +356,7 @@ bool UsbLink::command(PacketOp operation, quint8 ch, bool zeroFails)
     pkt.Ch = ch;
     pkt.WdS = 0;
     pkt.RdS = 0;
-    return exchange(Pkt::HeaderSize, zeroFails);
+    return exchange(Pkt::HeaderSize);
 }
 
 bool UsbLink::reset(PacketOp operation, quint8 ch)
@@ -288,7 +366,7 @@ bool UsbLink::reset(PacketOp operation, quint8 ch)
     pkt.Id = operation.id;
     pkt.Op = operation.op;
     pkt.Ch = ch;
-    return exchange(Pkt::HeaderSize, true);
+    return exchange(Pkt::HeaderSize);
 }
 
 bool UsbLink::monitorSwitch(quint8 channel, bool on)
@@ -299,7 +377,7 @@ bool UsbLink::monitorSwitch(quint8 channel, bool on)
     pkt.Id = operation.id;
     pkt.Op = operation.op;
     pkt.Ch = channel;
-    return exchange(4, true);
+    return exchange(4);
 }
 
 int UsbLink::monitorRead(quint8 *into, int size, bool frameStart)
@@ -311,7 +389,7 @@ int UsbLink::monitorRead(quint8 *into, int size, bool frameStart)
 
 bool UsbLink::blockRead(PacketOp operation, quint8 ch, void *area, int n, QSemaphore &gate, int permits)
 {
-    if (!command(operation, ch, false))
+    if (!command(operation, ch))
         return false;
     const int count = std::min(replyDataSize(), n);
     auto *out = static_cast<quint8 *>(area);
@@ -341,7 +419,7 @@ bool UsbLink::identity(quint16 *ident)
     result = receive(ShortTimeoutMs);
     if (result < 0)
         return failed(result);
-    if ((pkt.Id == Operations::Identity.id || pkt.Op == Operations::Identity.op) && replyDataSize() >= 14) {
+    if ((pkt.Id == Operations::Identity.id || pkt.Op == Operations::Identity.op) && replyDataSize() >= IdentitySize) {
         for (int i = 0; i < 7; ++i)
             ident[i] = quint16(data()[2 * i] << 8 | data()[2 * i + 1]);
         return true;
@@ -362,16 +440,13 @@ bool UsbLink::liveWrite(quint16 id, quint8 op, quint8 ch, const quint8 *swapped,
     pkt.RdS = 0;
     std::memcpy(data(), swapped, length);
     if (AccessLevel::may(accessLevel, AccessLevel::LogPackets)) {
-        const QString gap = QStringLiteral("   ");
-        message(QStringLiteral("Pkt.Id=0x") + hex(pkt.Id) + gap + QStringLiteral("Pkt.Op=0x") + hex(pkt.Op) + gap +
-                QStringLiteral("Pkt.Ch=0x") + hex(pkt.Ch) + gap + QStringLiteral("Pkt.WdS=0x") + hex(pkt.WdS) + gap +
-                QStringLiteral("Pkt.RdS=0x") + hex(pkt.RdS));
+        message(headerText(pkt));
         QString bytes = QStringLiteral("Pkt.Data=");
         for (int i = 0; i < length; ++i)
             bytes += QStringLiteral("0x") + hex(data()[i]) + QStringLiteral("; ");
         message(bytes);
     }
-    return exchange(Pkt::HeaderSize + length, true);
+    return exchange(Pkt::HeaderSize + length);
 }
 
 int UsbLink::flashChunkLimit() const
@@ -403,12 +478,18 @@ bool UsbLink::flashRead(quint32 address, quint8 *out, quint32 count, quint32 &ru
         data()[1] = quint8(address >> 16);
         data()[2] = quint8(address >> 8);
         data()[3] = quint8(address);
-        if (!exchange(Pkt::HeaderSize + 4, false))
+        if (!exchange(Pkt::HeaderSize + 4))
             return false;
-        // A reply shorter than asked leaves zeros; the record's check word catches it.
-        const quint32 arrived = std::min<quint32>(chunk, quint32(replyDataSize()));
-        std::memcpy(out, data(), arrived);
-        std::memset(out + arrived, 0, chunk - arrived);
+        // Nothing may stand in for bytes that did not come: not every region has a check word.
+        const int arrived = replyDataSize();
+        if (arrived < int(chunk)) {
+            message(QStringLiteral("Ошибка чтения флеш-памяти с адреса 0x%1: запрошено %2 байт, получено %3 байт")
+                        .arg(hex(address))
+                        .arg(chunk)
+                        .arg(arrived));
+            return false;
+        }
+        std::memcpy(out, data(), chunk);
         out += chunk;
         address += chunk;
         left -= chunk;

@@ -23,6 +23,8 @@ public:
     static constexpr int EpMonitor = 0x82;
     static constexpr int EpBoot = 0x06;
     static constexpr int OfferedBufferSize = 0x0600;
+    // Replies to earlier requests dropped in one exchange before it gives up.
+    static constexpr int MostStaleReplies = 8;
 
     UsbLink(UsbBackend &usb, Clock &clock, LinkEvents &events);
 
@@ -55,14 +57,18 @@ public:
     // Bytes of data the last reply carried, as far as they arrived (min of RdS and what was read).
     int replyDataSize() const;
     // Writes the header and length - 8 data bytes to the command endpoint;
-    // wholeSwap swaps the data pairwise too (a long request).
+    // wholeSwap swaps the data pairwise too (a long request). A reply still
+    // owed for an earlier request is read and dropped first.
     int send(int length, int timeoutMs, bool wholeSwap = false);
-    // Reads a reply of up to the buffer size and decodes its header.
+    // Reads the reply to the last request, up to the buffer size. Replies whose
+    // header answers an earlier request are dropped; the header of the one that
+    // answers becomes the header record. Fewer bytes than a header are returned
+    // as they came, with the header record left as the request had it.
     int receive(int timeoutMs);
 
-    // Request then reply with the failed-exchange message and disconnect on failure.
-    // zeroFails: a reply of zero bytes also counts as a failure.
-    bool command(PacketOp operation, quint8 ch, bool zeroFails);
+    // Request then reply with the failed-exchange message and disconnect on failure;
+    // a reply without a whole header has failed too.
+    bool command(PacketOp operation, quint8 ch);
     // Counter reset: sets Id, Op and Ch only; WdS and RdS go out as the previous reply left them.
     bool reset(PacketOp operation, quint8 ch);
     // Block read into an n-byte area under the writer side of gate (all permits).
@@ -77,6 +83,7 @@ public:
     // Live write of already pairwise-swapped data.
     bool liveWrite(quint16 id, quint8 op, quint8 ch, const quint8 *swapped, int length);
     // Chunked serial-flash read; adds each chunk to running and reports it.
+    // A reply with fewer bytes than asked fails the read; the link stays open.
     bool flashRead(quint32 address, quint8 *out, quint32 count, quint32 &running);
     // Largest chunk of a serial-flash pass-through transfer.
     int flashChunkLimit() const;
@@ -88,8 +95,11 @@ public:
 
 private:
     void message(const QString &text);
-    bool exchange(int length, bool zeroFails);
+    bool exchange(int length);
     void resizeBuffer(int size);
+    bool answers(const Pkt &reply, int dataBytes) const;
+    void drainLateReplies();
+    void reportDropped(const QString &what);
 
     UsbBackend &usb;
     Clock &clk;
@@ -100,6 +110,12 @@ private:
     int bufSize = 0;
     int received = 0;
     Pkt pkt;
+    // Id and Op of the request whose reply is awaited.
+    Pkt asked;
+    // Replies earlier requests may still bring (their time-out passed, or their
+    // write failed after it might have reached the controller), and how long to wait for them.
+    int lateReplies = 0;
+    int lateWaitMs = 0;
     int accessLevel = 0;
     bool permissionReported = false;
 };

@@ -69,6 +69,13 @@ public:
 
     int bulkRead(int endpoint, char *data, int size, int timeoutMs) override
     {
+        if (endpoint == 0x81 && lastOpcode >= 0 && lastOpcode == timeOutReadOf) {
+            // The reply is late: it stays with the device for whoever reads next.
+            lastOpcode = -1;
+            timeOutReadOf = -1;
+            clock.advanceUs(qint64(timeoutMs) * 1000);
+            return -ETIMEDOUT;
+        }
         const int result = RecordingBackend::bulkRead(endpoint, data, size, timeoutMs);
         if (endpoint != 0x81 || result < 0 || lastOpcode < 0)
             return result;
@@ -115,6 +122,8 @@ public:
     int failWriteOf = -1;
     int failReadOf = -1;
     int failResult = -EIO;
+    // The next reply to a flash command with this opcode comes only after its time-out.
+    int timeOutReadOf = -1;
 
 private:
     FakeClock &clock;

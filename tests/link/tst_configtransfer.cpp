@@ -40,6 +40,25 @@ struct Rig
         QCOMPARE(stp.count(), 1);
         direct.close();
     }
+    // Sets the chip erasing a page, as a load that stopped right after its erase leaves it.
+    void startErase(quint32 address)
+    {
+        EventLog log;
+        UsbLink direct(device, clock, log);
+        QVERIFY(direct.presenceCheck());
+        const quint8 erase[] = {0xDB, quint8(address >> 16), quint8(address >> 8), quint8(address)};
+        for (const QByteArray &out : {QByteArray(1, '\x06'), QByteArray(reinterpret_cast<const char *>(erase), 4)}) {
+            Pkt &header = direct.header();
+            header.Id = 0;
+            header.Op = 1;
+            header.WdS = quint16(out.size());
+            header.RdS = 0;
+            std::memcpy(direct.data(), out.constData(), size_t(out.size()));
+            QVERIFY(direct.send(Pkt::HeaderSize + int(out.size()), 1000) > 0);
+            QVERIFY(direct.receive(1000) >= Pkt::HeaderSize);
+        }
+        direct.close();
+    }
     void connectLink(int level = 1)
     {
         thread.setLevel(quint8(level));
@@ -129,6 +148,10 @@ private Q_SLOTS:
     void otherVersionIsNeverRead();
     void readWithoutLinkFails();
     void readWithNobodyListeningFreesTheImage();
+    void shortFlashReplyFailsTheRead_data();
+    void shortFlashReplyFailsTheRead();
+    void readWaitsWhileTheFlashIsErasing();
+    void lateReplyDuringALoadKeepsTheLinkInStep();
     void failedFlashReadDisconnects();
     void writeChecksModelAndVersion_data();
     void writeChecksModelAndVersion();
@@ -180,6 +203,95 @@ void TestConfigTransfer::readWithNobodyListeningFreesTheImage()
     rig.settle();
     QCOMPARE(rig.counts().last(), 1022u);
     QCOMPARE(rig.err.count(), 0);
+}
+
+void TestConfigTransfer::shortFlashReplyFailsTheRead_data()
+{
+    QTest::addColumn<int>("cut");
+    QTest::addColumn<int>("received");
+    // The first chunk asks for 211 bytes of the identifiers block, which has no check word.
+    QTest::newRow("empty") << 211 << 0;
+    QTest::newRow("short") << 100 << 111;
+    QTest::newRow("one byte short") << 1 << 210;
+}
+
+void TestConfigTransfer::shortFlashReplyFailsTheRead()
+{
+    QFETCH(int, cut);
+    QFETCH(int, received);
+    Rig rig;
+    rig.connectLink();
+    rig.usb.cutNextRead = cut;
+    rig.thread.readDev();
+    rig.settle();
+
+    QCOMPARE(rig.stp.count(), 0);
+    QCOMPARE(rig.err.count(), 1);
+    QCOMPARE(rig.messages(),
+             (QStringList{"Процесс чтения конфигурации запущен",
+                          QString("Ошибка чтения флеш-памяти с адреса 0x60000: запрошено 211 байт, получено %1 байт")
+                              .arg(received)}));
+    QCOMPARE(rig.counts(), QList<quint32>{14});
+    // The link is still in step: the next read delivers the flash as it is.
+    QCOMPARE(rig.conn.count(), 0);
+    rig.thread.readDev();
+    rig.settle();
+    const std::unique_ptr<TDev> dev = rig.delivered();
+    QVERIFY(dev);
+    QCOMPARE(region(*dev, TDev::IdentifiersOffset, TDev::IdentifiersSize), rig.device.flash(Identifiers, 212));
+}
+
+void TestConfigTransfer::readWaitsWhileTheFlashIsErasing()
+{
+    Rig rig;
+    rig.startErase(0x10000);
+    rig.connectLink();
+    rig.thread.readDev();
+    rig.settle();
+
+    const std::unique_ptr<TDev> dev = rig.delivered();
+    QVERIFY(dev);
+    QCOMPARE(region(*dev, TDev::IdentifiersOffset, TDev::IdentifiersSize), rig.device.flash(Identifiers, 212));
+    QVERIFY(rig.device.flash(Identifiers, 212) != QByteArray(212, '\xFF'));
+    // The status register is asked until the chip is idle, and only then the flash is read.
+    const QList<int> opcodes = rig.usb.opcodes();
+    QVERIFY(opcodes.size() > 2);
+    QCOMPARE(opcodes.first(), int(FlashProbe::ReadStatus));
+    QCOMPARE(opcodes.indexOf(FlashProbe::Read), opcodes.lastIndexOf(FlashProbe::ReadStatus) + 1);
+}
+
+void TestConfigTransfer::lateReplyDuringALoadKeepsTheLinkInStep()
+{
+    Rig rig;
+    rig.connectLink(10);
+    QSignalSpy loadErr(rig.thread.mem(TThread::MemBrd), &TMem::Err);
+    QSignalSpy rdy(&rig.thread, &TThread::reportRdy);
+    const QByteArray block(TDev::IdentifiersSize, '\x5A');
+    rig.usb.timeOutReadOf = FlashProbe::ReadStatus;
+    rig.thread.loadBrd(block.constData(), quint32(block.size()));
+    rig.settle();
+    QCOMPARE(loadErr.count(), 1);
+    QVERIFY(rig.messages().contains("Ошибка чтения RDSR=>-110"));
+    rig.mes.clear();
+
+    // The status reply that came late is dropped; the read gets its own replies.
+    rig.thread.readDev();
+    rig.settle();
+    const std::unique_ptr<TDev> dev = rig.delivered();
+    QVERIFY(dev);
+    QCOMPARE(rig.err.count(), 0);
+    QCOMPARE(dev->identityWord(0), quint16(0x0400));
+    QCOMPARE(region(*dev, TDev::IdentifiersOffset, TDev::IdentifiersSize), rig.device.flash(Identifiers, 212));
+    QVERIFY(rig.messages().first().startsWith("Отброшен ответ на прежний запрос: Pkt.Id=0x0   Pkt.Op=0x1"));
+
+    // Counter blocks come from the channel and the interface asked for.
+    rig.thread.addReport(1, 3);
+    rig.thread.addReport(2, 1);
+    rig.thread.pollReport();
+    rig.settle();
+    QCOMPARE(rdy.count(), 1);
+    QCOMPARE(rig.thread.report()->link[3].word[6], 8u + 3u);
+    QCOMPARE(rig.thread.report()->radio[1].word[1], quint16(0x0C));
 }
 
 void TestConfigTransfer::recordChecksum_data()

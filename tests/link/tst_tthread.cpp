@@ -65,6 +65,7 @@ class TestTThread : public QObject
 
 private Q_SLOTS:
     void announcesAndReadsIdentity();
+    void controllerWithoutIdentityIsLetGo();
     void unplugIsReportedOnce();
     void unplugWhilePollingCounters();
     void reportTimerFollowsTheFirstAndLastReport();
@@ -94,6 +95,41 @@ void TestTThread::announcesAndReadsIdentity()
     QCOMPARE(rig.flags(rig.conn), QList<bool>{true});
     QCOMPARE(rig.thread.report()->ident[0], quint16(0x0401));
     QCOMPARE(rig.thread.report()->ident[1], quint16(0x0104));
+}
+
+void TestTThread::controllerWithoutIdentityIsLetGo()
+{
+    FakeClock clock;
+    ScriptedDevice device;
+    const auto standard = device.answer;
+    bool whole = false;
+    device.answer = [&](const Pkt &request, const QByteArray &data) {
+        if (request.Id == 0 && request.Op == 3 && !whole)
+            return ScriptedDevice::reply(0, 3, 0, QByteArray::fromHex("0401010400010002"));
+        return standard(request, data);
+    };
+    TThread thread(&device, &clock);
+    QSignalSpy mes(&thread, &TThread::mes);
+    QSignalSpy conn(&thread, &TThread::conn);
+    thread.checkDev();
+    thread.wait();
+
+    QCOMPARE(conn.count(), 2);
+    QCOMPARE(conn.at(0).at(0).toBool(), true);
+    QCOMPARE(conn.at(1).at(0).toBool(), false);
+    QCOMPARE(mes.count(), 3);
+    QCOMPARE(mes.at(1).at(0).toString(), QString("Ошибка приема идентификатора устройства"));
+    QCOMPARE(mes.at(2).at(0).toString(), QString("Контроллер KORA T-530A отключен от шины USB"));
+
+    // The next presence check opens the controller again.
+    whole = true;
+    thread.checkDev();
+    thread.wait();
+    QCOMPARE(device.opens, 2);
+    QCOMPARE(conn.count(), 3);
+    QCOMPARE(conn.at(2).at(0).toBool(), true);
+    QCOMPARE(thread.report()->ident[0], quint16(0x0400));
+    QCOMPARE(thread.report()->ident[1], quint16(0x0104));
 }
 
 void TestTThread::unplugIsReportedOnce()

@@ -36,6 +36,8 @@ private Q_SLOTS:
     void blockReadUnpacking();
     void identityAcceptance_data();
     void identityAcceptance();
+    void repliesToEarlierRequestsAreDropped();
+    void lateReplyIsDrainedBeforeTheNextRequest();
     void liveWriteLogsAtLevelTen();
     void counterResetKeepsTheReplyLengths();
     void failedExchangeReportsAndDisconnects();
@@ -306,21 +308,25 @@ void TestUsbLink::blockReadUnpacking()
 void TestUsbLink::identityAcceptance_data()
 {
     QTest::addColumn<QByteArray>("reply");
-    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<QString>("outcome");
 
     const QByteArray ident = QByteArray::fromHex("0401010400010002000300040413");
-    QTest::newRow("identity") << ScriptedDevice::reply(0, 3, 0, ident) << true;
-    QTest::newRow("other id, op 3") << ScriptedDevice::reply(7, 3, 0, ident) << true;
-    QTest::newRow("id 0, other op") << ScriptedDevice::reply(0, 9, 0, ident) << true;
-    QTest::newRow("other id and op") << ScriptedDevice::reply(7, 9, 0, ident) << false;
-    QTest::newRow("short identity") << ScriptedDevice::reply(0, 3, 0, ident.left(10)) << false;
-    QTest::newRow("length claims more than came") << ScriptedDevice::reply(0, 3, 0, ident).left(8 + 12) << false;
+    QTest::newRow("identity") << ScriptedDevice::reply(0, 3, 0, ident) << "accepted";
+    QTest::newRow("other id, op 3") << ScriptedDevice::reply(7, 3, 0, ident) << "accepted";
+    QTest::newRow("id 0, other op") << ScriptedDevice::reply(0, 9, 0, ident) << "accepted";
+    QTest::newRow("short identity") << ScriptedDevice::reply(0, 3, 0, ident.left(10)) << "refused";
+    QTest::newRow("length claims more than came") << ScriptedDevice::reply(0, 3, 0, ident).left(8 + 12) << "refused";
+    QTest::newRow("no whole header") << QByteArray::fromHex("000003") << "refused";
+    // A reply that answers neither is some other request's: dropped, and the identity never came.
+    QTest::newRow("other id and op") << ScriptedDevice::reply(7, 9, 0, ident) << "timed out";
+    QTest::newRow("other id, op 3, not an identity record")
+        << ScriptedDevice::reply(1, 3, 0, QByteArray(28, '\0')) << "timed out";
 }
 
 void TestUsbLink::identityAcceptance()
 {
     QFETCH(QByteArray, reply);
-    QFETCH(bool, accepted);
+    QFETCH(QString, outcome);
 
     FakeClock clock;
     ScriptedDevice device;
@@ -335,15 +341,80 @@ void TestUsbLink::identityAcceptance()
     started = true;
 
     quint16 ident[7] = {};
-    QCOMPARE(link.identity(ident), accepted);
-    QVERIFY(link.isOpen());
-    if (accepted) {
+    QCOMPARE(link.identity(ident), outcome == "accepted");
+    if (outcome == "accepted") {
+        QVERIFY(link.isOpen());
         QCOMPARE(ident[0], quint16(0x0401));
         QCOMPARE(ident[1], quint16(0x0104));
         QCOMPARE(ident[6], quint16(0x0413));
-    } else {
+    } else if (outcome == "refused") {
+        QVERIFY(link.isOpen());
         QCOMPARE(events.messages.last(), QString("Ошибка приема идентификатора устройства"));
+    } else {
+        QVERIFY(!link.isOpen());
+        QCOMPARE(events.messages.mid(1), (QStringList{QString("Ошибка передачи команды: 0 ошибка=%1").arg(-ETIMEDOUT),
+                                                      "Контроллер KORA T-530A отключен от шины USB"}));
     }
+}
+
+void TestUsbLink::repliesToEarlierRequestsAreDropped()
+{
+    FakeClock clock;
+    ScriptedDevice device;
+    EventLog events;
+    UsbLink link(device, clock, events);
+    QVERIFY(link.presenceCheck());
+    link.setLevel(10);
+
+    // A counter request whose reply nobody read is still queued ahead of the identity.
+    Pkt &header = link.header();
+    header.Id = 3;
+    header.Op = 2;
+    header.Ch = 5;
+    header.WdS = 0;
+    header.RdS = 0;
+    QCOMPARE(link.send(Pkt::HeaderSize, 1000), Pkt::HeaderSize);
+    quint16 ident[7] = {};
+    QVERIFY(link.identity(ident));
+    QCOMPARE(ident[0], quint16(0x0400));
+    QCOMPARE(events.messages.last(), QString("Отброшен ответ на прежний запрос: Pkt.Id=0x3   Pkt.Op=0x2   Pkt.Ch=0x5   "
+                                             "Pkt.WdS=0x0   Pkt.RdS=0x0"));
+
+    // Below the developer level the drop is silent.
+    link.setLevel(2);
+    QCOMPARE(link.send(Pkt::HeaderSize, 1000), Pkt::HeaderSize);
+    const int lines = int(events.messages.size());
+    QVERIFY(link.identity(ident));
+    QCOMPARE(events.messages.size(), lines);
+}
+
+void TestUsbLink::lateReplyIsDrainedBeforeTheNextRequest()
+{
+    FakeClock clock;
+    VirtualController device(clock);
+    EventLog events;
+    UsbLink link(device, clock, events);
+    QVERIFY(link.presenceCheck());
+
+    // Channel 2's counters are answered only after the link stopped waiting for them.
+    device.setReplyDelayMs(1500);
+    Pkt &header = link.header();
+    header.Id = 3;
+    header.Op = 2;
+    header.Ch = 2;
+    header.WdS = 0;
+    header.RdS = 0;
+    QCOMPARE(link.send(Pkt::HeaderSize, 1000), Pkt::HeaderSize);
+    QCOMPARE(link.receive(1000), -ETIMEDOUT);
+    device.setReplyDelayMs(0);
+
+    // The next block read gets channel 5's counters, not channel 2's late ones.
+    QSemaphore gate(12);
+    quint32 block[16] = {};
+    QVERIFY(link.blockRead(Operations::ChannelCounters, 5, block, sizeof block, gate, 12));
+    QCOMPARE(block[6], 8u + 5u);
+    QCOMPARE(link.header().Ch, quint8(5));
+    QVERIFY(link.isOpen());
 }
 
 void TestUsbLink::liveWriteLogsAtLevelTen()
@@ -411,7 +482,7 @@ void TestUsbLink::failedExchangeReportsAndDisconnects()
     QVERIFY(link.presenceCheck());
 
     device.unplug();
-    QVERIFY(!link.command(Operations::ResetRadioCounters, 0, true));
+    QVERIFY(!link.command(Operations::ResetRadioCounters, 0));
     QVERIFY(!link.isOpen());
     QCOMPARE(events.messages.size(), 3);
     QVERIFY(events.messages[1].startsWith("Ошибка передачи команды: 6 ошибка=-"));
@@ -421,7 +492,7 @@ void TestUsbLink::failedExchangeReportsAndDisconnects()
     QCOMPARE(events.closes, 1);
 
     // Later requests find the link closed and do nothing.
-    QVERIFY(!link.command(Operations::ResetRadioCounters, 0, true));
+    QVERIFY(!link.command(Operations::ResetRadioCounters, 0));
     QCOMPARE(events.messages.size(), 3);
 }
 
