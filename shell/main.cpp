@@ -67,6 +67,10 @@ int main(int argc, char *argv[])
         return 1;
     }
 
+    if (device.hasFaults())
+        std::fprintf(stderr, "Transport faults on: seed %u, rate %s\n", device.faultSeed(),
+                     qUtf8Printable(QString::number(device.faultRate())));
+
     RealClock clock;
     const std::unique_ptr<UsbBackend> usb = device.createBackend(clock, &error);
     if (!usb) {
@@ -79,7 +83,7 @@ int main(int argc, char *argv[])
     // The window deletes itself on close, but the event loop may end before that happens;
     // it must go (and its worker with it) before the backend and the clock.
     delete window;
-    auto *controller = qobject_cast<VirtualController *>(usb.get());
+    VirtualController *controller = DeviceOptions::virtualController(usb.get());
     if (controller && !controller->saveState()) {
         std::fprintf(stderr, "%s: the virtual controller's state could not be written to %s\n", program.constData(),
                      qUtf8Printable(device.virtualOptions().statePath));

@@ -1,5 +1,6 @@
 #include "deviceoptions.h"
 
+#include "faultybackend.h"
 #include "libusbbackend.h"
 #include "tdev.h"
 #include "virtualcontroller.h"
@@ -11,6 +12,7 @@ const QString VirtualName = QStringLiteral("virtual");
 const QString StateName = QStringLiteral("virtual-state");
 const QString ModelName = QStringLiteral("virtual-model");
 const QString VersionName = QStringLiteral("virtual-version");
+const QString FaultsName = QStringLiteral("faults");
 } // namespace
 
 void DeviceOptions::addOptions(QCommandLineParser &parser)
@@ -27,6 +29,12 @@ void DeviceOptions::addOptions(QCommandLineParser &parser)
     parser.addOption(QCommandLineOption(
         VersionName, QStringLiteral("Software version the virtual controller reports (default 0x0104)."),
         QStringLiteral("0xNNNN")));
+    parser.addOption(QCommandLineOption(
+        FaultsName,
+        QStringLiteral("Seeded transport faults between the program and the controller, real or virtual: failed, "
+                       "short, empty, timed-out and slow transfers, RATE of them (default 0.02). The same SEED "
+                       "and the same traffic give the same faults."),
+        QStringLiteral("SEED[,RATE]")));
 }
 
 QStringList DeviceOptions::normalizedArguments(const QStringList &arguments)
@@ -53,6 +61,9 @@ bool DeviceOptions::read(const QCommandLineParser &parser, const QString &device
     virtualDevice = device == VirtualName || parser.isSet(VirtualName) || parser.isSet(StateName) ||
                     parser.isSet(ModelName) || parser.isSet(VersionName);
     options = VirtualOptions();
+    faulty = parser.isSet(FaultsName);
+    if (faulty && !readFaults(parser.value(FaultsName), error))
+        return false;
     if (parser.isSet(StateName)) {
         options.statePath = parser.value(StateName);
         if (options.statePath.isEmpty()) {
@@ -86,20 +97,53 @@ bool DeviceOptions::read(const QCommandLineParser &parser, const QString &device
     return true;
 }
 
+bool DeviceOptions::readFaults(const QString &value, QString *error)
+{
+    const QStringList parts = value.split(u',');
+    bool ok = parts.size() <= 2;
+    if (ok)
+        seed = parts[0].toUInt(&ok);
+    rate = DefaultFaultRate;
+    if (ok && parts.size() == 2) {
+        // The C locale's dot, whatever the user's locale.
+        rate = parts[1].toDouble(&ok);
+        ok = ok && rate >= 0 && rate <= 1;
+    }
+    if (!ok)
+        *error = QStringLiteral("--faults must be SEED[,RATE] with a whole SEED and a RATE from 0 to 1, not \"%1\"")
+                     .arg(value);
+    return ok;
+}
+
 void DeviceOptions::setBootMode()
 {
     virtualDevice = true;
     options.bootMode = true;
 }
 
+VirtualController *DeviceOptions::virtualController(UsbBackend *backend)
+{
+    if (auto *faulty = qobject_cast<FaultyBackend *>(backend))
+        backend = &faulty->wrapped();
+    return qobject_cast<VirtualController *>(backend);
+}
+
 std::unique_ptr<UsbBackend> DeviceOptions::createBackend(Clock &clock, QString *error) const
 {
-    if (!virtualDevice)
-        return std::make_unique<LibusbBackend>();
-    auto controller = std::make_unique<VirtualController>(clock, options);
-    if (!controller->stateError().isEmpty()) {
-        *error = controller->stateError();
-        return nullptr;
+    std::unique_ptr<UsbBackend> backend;
+    if (virtualDevice) {
+        auto controller = std::make_unique<VirtualController>(clock, options);
+        if (!controller->stateError().isEmpty()) {
+            *error = controller->stateError();
+            return nullptr;
+        }
+        backend = std::move(controller);
+    } else {
+        backend = std::make_unique<LibusbBackend>();
     }
-    return controller;
+    if (!faulty)
+        return backend;
+    auto wrapped = std::make_unique<FaultyBackend>(std::move(backend), clock, seed);
+    wrapped->setRates(FaultyBackend::evenRates(rate));
+    return wrapped;
 }

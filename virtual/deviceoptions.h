@@ -9,14 +9,19 @@
 class Clock;
 class QCommandLineParser;
 class UsbBackend;
+class VirtualController;
 
 // Which controller a program talks to: the real one over libusb, or the
 // virtual controller. Chosen by --virtual[=STATE], --virtual-model=LT|NT,
 // --virtual-version=0xNNNN, or the environment variable T530_DEVICE=virtual.
-// Uses QtCore only, so every program of the terminal can share it.
+// --faults=SEED[,RATE] puts seeded transport faults between the program and
+// either of them. Uses QtCore only, so every program of the terminal can share it.
 class DeviceOptions
 {
 public:
+    // Share of transfers that go wrong with --faults=SEED and no rate.
+    static constexpr double DefaultFaultRate = 0.02;
+
     // Adds the device options to a program's parser.
     static void addOptions(QCommandLineParser &parser);
     // QCommandLineParser knows no optional values; "--virtual=STATE" is
@@ -31,12 +36,23 @@ public:
     const VirtualOptions &virtualOptions() const { return options; }
     // A virtual controller that starts in DSP boot mode.
     void setBootMode();
+    bool hasFaults() const { return faulty; }
+    quint32 faultSeed() const { return seed; }
+    double faultRate() const { return rate; }
 
-    // A virtual controller on the given clock, or the libusb backend. None when the virtual
-    // controller's state file cannot be used (in use by another program, not a state file): error says why.
+    // A virtual controller on the given clock, or the libusb backend; behind the fault wrapper with
+    // --faults. None when the virtual controller's state file cannot be used (in use by another
+    // program, not a state file): error says why.
     std::unique_ptr<UsbBackend> createBackend(Clock &clock, QString *error) const;
+    // The virtual controller of a backend createBackend made, behind the fault wrapper or not; else none.
+    static VirtualController *virtualController(UsbBackend *backend);
 
 private:
+    bool readFaults(const QString &value, QString *error);
+
     bool virtualDevice = false;
     VirtualOptions options;
+    bool faulty = false;
+    quint32 seed = 0;
+    double rate = DefaultFaultRate;
 };

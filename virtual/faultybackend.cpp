@@ -4,10 +4,37 @@
 
 #include <cerrno>
 
+namespace {
+constexpr int KindCount = 5;
+// Slow enough to show, well inside every time-out of the link.
+constexpr int EvenSlowMs = 200;
+} // namespace
+
 FaultyBackend::FaultyBackend(UsbBackend &inner, Clock &clock, quint32 seed, QObject *parent)
     : UsbBackend(parent), inner(inner), clock(clock), random(seed)
 {
     connect(&inner, &UsbBackend::devicesChanged, this, &UsbBackend::devicesChanged);
+}
+
+FaultyBackend::FaultyBackend(std::unique_ptr<UsbBackend> inner, Clock &clock, quint32 seed, QObject *parent)
+    : FaultyBackend(*inner, clock, seed, parent)
+{
+    owned = std::move(inner);
+}
+
+FaultyBackend::~FaultyBackend() = default;
+
+FaultyBackend::Rates FaultyBackend::evenRates(double rate)
+{
+    const double share = rate / KindCount;
+    Rates rates;
+    rates.fail = share;
+    rates.shortRead = share;
+    rates.emptyRead = share;
+    rates.timeOut = share;
+    rates.slow = share;
+    rates.slowMs = EvenSlowMs;
+    return rates;
 }
 
 int FaultyBackend::scan()

@@ -7,6 +7,7 @@
 #include <QMutex>
 #include <QRandomGenerator>
 #include <cerrno>
+#include <memory>
 
 class Clock;
 
@@ -58,6 +59,12 @@ public:
     };
 
     FaultyBackend(UsbBackend &inner, Clock &clock, quint32 seed, QObject *parent = nullptr);
+    // Owns the backend it wraps.
+    FaultyBackend(std::unique_ptr<UsbBackend> inner, Clock &clock, quint32 seed, QObject *parent = nullptr);
+    ~FaultyBackend() override;
+
+    // Every kind of fault with the same share of rate.
+    static Rates evenRates(double rate);
 
     int scan() override;
     int open(int n) override;
@@ -74,6 +81,8 @@ public:
     // The n-th transfer (from 1) fails with `result`.
     void failTransfer(int n, int result);
     void setRates(const Rates &rates);
+
+    UsbBackend &wrapped() const { return inner; }
 
     // Every fault applied so far, in order.
     QList<Fault> faults() const;
@@ -93,6 +102,7 @@ private:
     Plan nextPlan(bool read);
     int recorded(const Plan &plan, int endpoint, int result);
 
+    std::unique_ptr<UsbBackend> owned;
     UsbBackend &inner;
     Clock &clock;
     mutable QMutex lock;

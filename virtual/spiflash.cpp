@@ -75,6 +75,15 @@ void SpiFlash::powerCycle()
     busyUntil = 0;
 }
 
+void SpiFlash::keepBusy(qint64 us)
+{
+    const qint64 now = clock.nowUs();
+    if (now + us <= busyUntil)
+        return;
+    busyTotal += now + us - qMax(busyUntil, now);
+    busyUntil = now + us;
+}
+
 bool SpiFlash::busy() const
 {
     return clock.nowUs() < busyUntil;

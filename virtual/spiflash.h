@@ -41,6 +41,8 @@ public:
     void corruptByte(int address);
     // Power loss: the latch and a running erase or program are gone.
     void powerCycle();
+    // The running erase or program lasts at least this much longer from now, as on a worn chip.
+    void keepBusy(qint64 us);
 
     // Sum of every modelled erase and program time so far.
     qint64 busyTotalUs() const { return busyTotal; }

@@ -132,7 +132,6 @@ int VirtualController::checkEndpoint(int endpoint)
 
 int VirtualController::bulkWrite(int endpoint, const char *data, int size, int timeoutMs)
 {
-    Q_UNUSED(timeoutMs);
     QMutexLocker locker(&lock);
     ++writes;
     if (const int error = transferError(endpoint, false))
@@ -146,9 +145,13 @@ int VirtualController::bulkWrite(int endpoint, const char *data, int size, int t
     }
     if (size > packetLimit())
         return -EPIPE;
-    const CommandProcessor::Reply reply = processor.handle(bytes);
-    if (!reply.bytes.isEmpty())
-        replies.append({reply.bytes.left(packetLimit()), qMax(reply.readyAtUs, clock.nowUs()) + replyDelayUs});
+    CommandProcessor::Reply reply = processor.handle(bytes);
+    if (reply.bytes.isEmpty())
+        return size;
+    QByteArray answer = reply.bytes.left(packetLimit());
+    qint64 readyAtUs = qMax(reply.readyAtUs, clock.nowUs()) + replyDelayUs;
+    faults.apply(bytes, answer, readyAtUs, timeoutMs, processor.flash);
+    replies.append({answer, readyAtUs});
     return size;
 }
 
@@ -262,6 +265,24 @@ void VirtualController::nackMcuCommand(int n)
 {
     QMutexLocker locker(&lock);
     processor.mcu.nackCommand(n);
+}
+
+void VirtualController::setFaults(quint32 seed, const ControllerFaults::Rates &rates)
+{
+    QMutexLocker locker(&lock);
+    faults = ControllerFaults(seed, rates);
+}
+
+int VirtualController::faultsPlayed(ControllerFaults::Kind kind) const
+{
+    QMutexLocker locker(&lock);
+    return faults.played(kind);
+}
+
+int VirtualController::faultsPlayedTotal() const
+{
+    QMutexLocker locker(&lock);
+    return faults.playedTotal();
 }
 
 QList<LiveWrite> VirtualController::liveWrites() const

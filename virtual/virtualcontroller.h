@@ -1,6 +1,7 @@
 #pragma once
 
 #include "commandprocessor.h"
+#include "controllerfaults.h"
 #include "livewrite.h"
 #include "pkt.h"
 #include "usbbackend.h"
@@ -76,6 +77,10 @@ public:
     void injectMonitorFrame(quint16 channel);
     // The MCU's boot loader refuses its n-th command from now on (1: the next one); 0 cancels.
     void nackMcuCommand(int n);
+    // Plays the controller's own faults from now on, drawn from seed; zero rates stop them.
+    void setFaults(quint32 seed, const ControllerFaults::Rates &rates);
+    int faultsPlayed(ControllerFaults::Kind kind) const;
+    int faultsPlayedTotal() const;
 
     // What reached the device.
     QList<LiveWrite> liveWrites() const;
@@ -125,6 +130,7 @@ private:
     QByteArray booted;
     mutable QMutex lock;
     CommandProcessor processor;
+    ControllerFaults faults;
     QByteArray product;
     qint64 replyDelayUs = 0;
 

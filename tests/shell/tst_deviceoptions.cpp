@@ -1,5 +1,6 @@
 #include "deviceoptions.h"
 #include "fakeclock.h"
+#include "faultybackend.h"
 #include "tdev.h"
 #include "virtualcontroller.h"
 
@@ -16,6 +17,8 @@ private Q_SLOTS:
     void badValues_data();
     void badValues();
     void virtualBackend();
+    void faults_data();
+    void faults();
 };
 
 void TestDeviceOptions::choice_data()
@@ -85,6 +88,16 @@ void TestDeviceOptions::badValues_data()
                                  << "--virtual=STATE needs a file name";
     QTest::newRow("unknown device") << QStringList() << "virtal"
                                     << "T530_DEVICE must be";
+    QTest::newRow("faults without seed") << QStringList{"--faults="} << ""
+                                         << "--faults must be SEED[,RATE]";
+    QTest::newRow("faults seed not a number") << QStringList{"--faults=x"} << ""
+                                              << "--faults must be SEED[,RATE]";
+    QTest::newRow("faults negative seed") << QStringList{"--faults=-1"} << ""
+                                          << "--faults must be SEED[,RATE]";
+    QTest::newRow("faults rate above 1") << QStringList{"--faults=1,2"} << ""
+                                         << "--faults must be SEED[,RATE]";
+    QTest::newRow("faults decimal comma") << QStringList{"--faults=1,0,5"} << ""
+                                          << "--faults must be SEED[,RATE]";
 }
 
 void TestDeviceOptions::badValues()
@@ -114,6 +127,47 @@ void TestDeviceOptions::virtualBackend()
     const std::unique_ptr<UsbBackend> backend = options.createBackend(clock, &error);
     QVERIFY(qobject_cast<VirtualController *>(backend.get()));
     QCOMPARE(backend->scan(), 1);
+}
+
+void TestDeviceOptions::faults_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("faulty");
+    QTest::addColumn<uint>("seed");
+    QTest::addColumn<double>("rate");
+
+    QTest::newRow("none") << QStringList{"--virtual"} << false << 0u << 0.0;
+    QTest::newRow("seed only") << QStringList{"--virtual", "--faults=7"} << true << 7u << 0.02;
+    QTest::newRow("seed and rate") << QStringList{"--virtual", "--faults=4000000000,0.25"} << true << 4000000000u
+                                   << 0.25;
+    QTest::newRow("every transfer") << QStringList{"--virtual-model=NT", "--faults", "3,1"} << true << 3u << 1.0;
+}
+
+void TestDeviceOptions::faults()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, faulty);
+    QFETCH(uint, seed);
+    QFETCH(double, rate);
+
+    QCommandLineParser parser;
+    DeviceOptions::addOptions(parser);
+    QVERIFY(parser.parse(DeviceOptions::normalizedArguments(QStringList{"t530-terminal"} + arguments)));
+    DeviceOptions options;
+    QString error;
+    QVERIFY2(options.read(parser, QString(), &error), qPrintable(error));
+    QCOMPARE(options.hasFaults(), faulty);
+    FakeClock clock;
+    const std::unique_ptr<UsbBackend> backend = options.createBackend(clock, &error);
+    QCOMPARE(backend->scan(), 1);
+    // Without --faults nothing stands between the program and the controller.
+    QCOMPARE(qobject_cast<FaultyBackend *>(backend.get()) != nullptr, faulty);
+    QCOMPARE(qobject_cast<VirtualController *>(backend.get()) != nullptr, !faulty);
+    QVERIFY(DeviceOptions::virtualController(backend.get()));
+    if (!faulty)
+        return;
+    QCOMPARE(options.faultSeed(), seed);
+    QCOMPARE(options.faultRate(), rate);
 }
 
 QTEST_GUILESS_MAIN(TestDeviceOptions)

@@ -108,6 +108,7 @@ private:
         environment.remove("T530_SERVICE_CODE");
         // A settings store of the test's own: no service code stored by anyone else applies.
         environment.insert("XDG_CONFIG_HOME", path("config"));
+        environment.insert("XDG_CONFIG_DIRS", path("config-system"));
         environment.insert(extra);
         QProcess process;
         process.setProcessEnvironment(environment);
@@ -220,6 +221,7 @@ private Q_SLOTS:
             << QStringList{"--virtual", "stats", "--channel", "1", "--radio", "1"} << "not both";
         QTest::newRow("zero count") << QStringList{"--virtual", "stats", "--count", "0"} << "--count must be";
         QTest::newRow("bad model") << QStringList{"--virtual-model=XT", "info"} << "--virtual-model must be LT or NT";
+        QTest::newRow("bad faults") << QStringList{"--virtual", "--faults=1,x", "info"} << "--faults must be";
     }
     void usageError()
     {
@@ -252,6 +254,21 @@ private Q_SLOTS:
         QVERIFY(
             run.err.contains(QRegularExpression("^\\d\\d:\\d\\d:\\d\\d-> Контроллер KORA T-530A подключен к шине USB$",
                                                 QRegularExpression::MultilineOption)));
+    }
+
+    void faultsComeBetweenTheProgramAndTheController()
+    {
+        // Every transfer of seed 4 goes wrong: the first write fails, and there is no controller to speak of.
+        const Run faulty = ctl({"--virtual", "--faults=4,1", "info"});
+        QCOMPARE(faulty.status, 3);
+        QVERIFY2(faulty.err.contains("Transport faults on: seed 4, rate 1"), qPrintable(faulty.err));
+        QVERIFY2(faulty.err.contains("Ошибка передачи команды: 0 ошибка=-5"), qPrintable(faulty.err));
+        QVERIFY(faulty.out.isEmpty());
+
+        // With no faults drawn the answers are the controller's own.
+        const Run clean = ctl({"--virtual", "--faults=4,0", "info"});
+        QCOMPARE(clean.status, 0);
+        QCOMPARE(clean.out, ctl({"--virtual", "info"}).out);
     }
 
     void readDumpWriteReadGivesTheSameBytes()

@@ -3,6 +3,7 @@
 #include "faultybackend.h"
 #include "virtualcontroller.h"
 
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <cerrno>
@@ -155,6 +156,36 @@ private slots:
         rig.faulty.setRates(rates);
         QCOMPARE(traffic(rig.faulty, 1), (QList<int>{8, 8 + 14}));
         QCOMPARE(rig.clock.nowUs(), 80'000);
+    }
+
+    void evenRatesShareTheRateAmongTheKinds()
+    {
+        Rig rig(11);
+        QVERIFY(openNormal(rig.faulty));
+        rig.faulty.setRates(FaultyBackend::evenRates(0.5));
+        traffic(rig.faulty, 400);
+        QMap<FaultyBackend::Kind, int> kinds;
+        for (const FaultyBackend::Fault &fault : rig.faulty.faults())
+            ++kinds[fault.kind];
+        // About 80 draws of each kind in 800 transfers; short and empty reads hit only the reads.
+        QCOMPARE(kinds.size(), 5);
+        for (FaultyBackend::Kind kind :
+             {FaultyBackend::Kind::Fail, FaultyBackend::Kind::TimeOut, FaultyBackend::Kind::Slow})
+            QVERIFY2(kinds[kind] > 50 && kinds[kind] < 110, qPrintable(QString::number(kinds[kind])));
+        QVERIFY(kinds[FaultyBackend::Kind::ShortRead] > 20);
+        QVERIFY(kinds[FaultyBackend::Kind::EmptyRead] > 20);
+    }
+
+    void ownsTheBackendItWraps()
+    {
+        FakeClock clock;
+        auto device = std::make_unique<VirtualController>(clock);
+        const QPointer<VirtualController> watched(device.get());
+        auto faulty = std::make_unique<FaultyBackend>(std::move(device), clock, 1);
+        QVERIFY(openNormal(*faulty));
+        QCOMPARE(traffic(*faulty, 1), (QList<int>{8, 8 + 14}));
+        faulty.reset();
+        QVERIFY(watched.isNull());
     }
 
     void forwardsDeviceChanges()

@@ -695,6 +695,158 @@ private slots:
         QCOMPARE(read.data.size(), bufferSize - Pkt::HeaderSize);
     }
 
+    void repliesEchoTheRequest_data()
+    {
+        QTest::addColumn<QByteArray>("request");
+        QTest::newRow("size exchange") << packet(0, 2, 0, QByteArray::fromHex("0600"));
+        QTest::newRow("identity") << packet(0, 3, 0);
+        QTest::newRow("flash status") << packet(0, 1, 0, QByteArray(1, char(SpiFlash::ReadStatus)), 1);
+        QTest::newRow("flash read") << packet(0, 1, 0, flashCommand(SpiFlash::Read, RecordAddress), 31);
+        QTest::newRow("general counters") << packet(0, 5, 0);
+        QTest::newRow("counter reset") << packet(0, 4, 0);
+        QTest::newRow("mcu lines") << packet(0, 6, 0, QByteArray::fromHex("30C00080"));
+        QTest::newRow("mcu serial") << packet(0, 7, 0, QByteArray::fromHex("007F"), 128);
+        QTest::newRow("ethernet") << packet(1, 3, 0);
+        QTest::newRow("ip channel") << packet(3, 2, 5);
+        QTest::newRow("radio") << packet(6, 2, 1);
+        QTest::newRow("decoder") << packet(8, 2, 7);
+        QTest::newRow("live write") << packet(11, 0, 1, QByteArray(2, '\x12'));
+        QTest::newRow("trace switch") << packet(9, 0, 3);
+        QTest::newRow("monitor switch") << packet(10, 1, 2).left(4);
+    }
+
+    void repliesEchoTheRequest()
+    {
+        QFETCH(QByteArray, request);
+        FakeClock clock;
+        VirtualController device(clock);
+        QVERIFY(openNormal(device));
+        QByteArray head = request.left(Pkt::HeaderSize);
+        head.resize(Pkt::HeaderSize, '\0');
+        Pkt asked;
+        asked.decode(reinterpret_cast<const quint8 *>(head.constData()));
+        const Reply reply = exchange(device, request);
+        QVERIFY(reply.result >= Pkt::HeaderSize);
+        QCOMPARE(reply.header.Id, asked.Id);
+        QCOMPARE(reply.header.Op, asked.Op);
+        QCOMPARE(reply.header.Ch, asked.Ch);
+    }
+
+    void lateReplyComesAfterItsTimeOut_data()
+    {
+        QTest::addColumn<int>("timeoutMs");
+        QTest::newRow("short request") << 1000;
+        QTest::newRow("long request") << 5000;
+    }
+
+    void lateReplyComesAfterItsTimeOut()
+    {
+        QFETCH(int, timeoutMs);
+        FakeClock clock;
+        VirtualController device(clock);
+        QVERIFY(openNormal(device));
+        ControllerFaults::Rates rates;
+        rates.lateReply = 1;
+        device.setFaults(1, rates);
+        const QByteArray request = packet(3, 2, 4);
+        QCOMPARE(device.bulkWrite(0x01, request.constData(), int(request.size()), timeoutMs), int(request.size()));
+        QCOMPARE(device.faultsPlayed(ControllerFaults::Kind::LateReply), 1);
+        device.setFaults(0, {});
+
+        QByteArray buffer(128, '\0');
+        QCOMPARE(device.bulkRead(0x81, buffer.data(), int(buffer.size()), timeoutMs), -ETIMEDOUT);
+        QCOMPARE(device.bulkRead(0x81, buffer.data(), int(buffer.size()), 1000), 8 + 64);
+        QVERIFY(clock.nowUs() > qint64(timeoutMs) * 1000);
+        QVERIFY(clock.nowUs() <= qint64(timeoutMs) * 1000 + rates.mostLateUs);
+        Pkt header;
+        header.decode(reinterpret_cast<const quint8 *>(buffer.constData()));
+        QCOMPARE(header.Id, quint16(3));
+        QCOMPARE(header.Ch, quint8(4));
+        // Faults stopped: the next reply is on time.
+        QCOMPARE(command(device, 0, 3).result, 8 + 14);
+    }
+
+    void flashReplyCanComeShortOrEmpty_data()
+    {
+        QTest::addColumn<bool>("empty");
+        QTest::newRow("short") << false;
+        QTest::newRow("empty") << true;
+    }
+
+    void flashReplyCanComeShortOrEmpty()
+    {
+        QFETCH(bool, empty);
+        FakeClock clock;
+        VirtualController device(clock);
+        QVERIFY(openNormal(device));
+        ControllerFaults::Rates rates;
+        (empty ? rates.emptyFlashReply : rates.shortFlashReply) = 1;
+        device.setFaults(9, rates);
+
+        const Reply reply = command(device, 0, 1, 0, flashCommand(SpiFlash::Read, IdentifiersAddress), 211);
+        QCOMPARE(reply.result, Pkt::HeaderSize + reply.header.RdS);
+        QCOMPARE(reply.data, device.flash(IdentifiersAddress, reply.header.RdS));
+        if (empty)
+            QCOMPARE(reply.header.RdS, quint16(0));
+        else
+            QVERIFY(reply.header.RdS > 0 && reply.header.RdS < 211);
+        // Commands that bring nothing back, and other blocks, are never cut.
+        QCOMPARE(command(device, 0, 1, 0, QByteArray(1, char(SpiFlash::WriteEnable))).result, Pkt::HeaderSize);
+        QCOMPARE(command(device, 0, 5).data.size(), 52);
+        QCOMPARE(device.faultsPlayedTotal(), 1);
+    }
+
+    void eraseCanKeepTheChipBusy()
+    {
+        FakeClock clock;
+        VirtualController device(clock);
+        QVERIFY(openNormal(device));
+        ControllerFaults::Rates rates;
+        rates.busyAfterErase = 1;
+        rates.busyAfterEraseUs = 800'000;
+        device.setFaults(2, rates);
+        const QByteArray status(1, char(SpiFlash::ReadStatus));
+
+        // The write enable draws no erase fault; the erase does.
+        flashTransfer(device, QByteArray(1, char(SpiFlash::WriteEnable)), 0);
+        flashTransfer(device, flashCommand(SpiFlash::PageErase, 0x10000), 0);
+        QCOMPARE(device.faultsPlayed(ControllerFaults::Kind::BusyAfterErase), 1);
+        clock.advanceUs(SpiFlash::EraseBusyUs + 100'000);
+        QCOMPARE(flashTransfer(device, status, 1), QByteArray(1, char(SpiFlash::StatusWip)));
+        QCOMPARE(flashTransfer(device, flashCommand(SpiFlash::Read, IdentifiersAddress), 3), QByteArray(3, '\xFF'));
+        clock.advanceUs(800'000);
+        QCOMPARE(flashTransfer(device, status, 1), QByteArray(1, '\0'));
+        QCOMPARE(flashTransfer(device, flashCommand(SpiFlash::Read, IdentifiersAddress), 3),
+                 device.flash(IdentifiersAddress, 3));
+    }
+
+    void sameSeedPlaysTheSameFaults()
+    {
+        ControllerFaults::Rates rates;
+        rates.lateReply = 0.1;
+        rates.shortFlashReply = 0.1;
+        rates.emptyFlashReply = 0.1;
+        auto run = [&](quint32 seed) {
+            FakeClock clock;
+            VirtualController device(clock);
+            openNormal(device);
+            device.setFaults(seed, rates);
+            QList<int> sizes;
+            QByteArray buffer(512, '\0');
+            for (int i = 0; i < 100; ++i) {
+                const QByteArray request = packet(0, 1, 0, flashCommand(SpiFlash::Read, 0x60000 + i), 99);
+                device.bulkWrite(0x01, request.constData(), int(request.size()), 1000);
+                sizes.append(device.bulkRead(0x81, buffer.data(), int(buffer.size()), 1000));
+            }
+            return sizes;
+        };
+        const QList<int> first = run(5);
+        QCOMPARE(run(5), first);
+        QVERIFY(run(6) != first);
+        QVERIFY(first.contains(-ETIMEDOUT));
+        QVERIFY(first.contains(Pkt::HeaderSize));
+    }
+
     void countsTransfersAndCommands()
     {
         FakeClock clock;

@@ -3,6 +3,7 @@
 #include "console.h"
 #include "deviceoptions.h"
 #include "tthread.h"
+#include "usbbackend.h"
 #include "virtualcontroller.h"
 
 #include <QCoreApplication>
@@ -31,6 +32,10 @@ Outcome DeviceSession::open(const DeviceOptions &options, bool bootMode, int lev
     usb = device.createBackend(clock, &error);
     if (!usb)
         return Outcome::usageError(error);
+    if (device.hasFaults())
+        console.note(QStringLiteral("Transport faults on: seed %1, rate %2")
+                         .arg(device.faultSeed())
+                         .arg(QString::number(device.faultRate())));
     statePath = device.virtualOptions().statePath;
     worker = std::make_unique<TThread>(usb.get(), &clock);
     connect(worker.get(), &TThread::mes, this, [this](const QString &text) { this->console.log(text); });
@@ -50,7 +55,7 @@ Outcome DeviceSession::close()
     QCoreApplication::sendPostedEvents(this);
     console.endProgress();
     worker.reset();
-    auto *controller = qobject_cast<VirtualController *>(usb.get());
+    VirtualController *controller = DeviceOptions::virtualController(usb.get());
     if (controller && !controller->saveState()) {
         return Outcome::usageError(
             QStringLiteral("the virtual controller's state could not be written to %1; the changes of this run "
