@@ -391,7 +391,15 @@ bool UsbLink::blockRead(PacketOp operation, quint8 ch, void *area, int n, QSemap
 {
     if (!command(operation, ch))
         return false;
+    // A reply cut on its way carries fewer bytes than its length says: zeros would stand in for counters.
     const int count = std::min(replyDataSize(), n);
+    if (count < std::min<int>(pkt.RdS, n)) {
+        message(QStringLiteral("Ошибка приема блока %1: получено %2 байт из %3")
+                    .arg(operation.id)
+                    .arg(replyDataSize())
+                    .arg(pkt.RdS));
+        return false;
+    }
     auto *out = static_cast<quint8 *>(area);
     const GatePermit writer(gate, permits);
     std::memset(out, 0, n);

@@ -71,7 +71,8 @@ public:
     bool command(PacketOp operation, quint8 ch);
     // Counter reset: sets Id, Op and Ch only; WdS and RdS go out as the previous reply left them.
     bool reset(PacketOp operation, quint8 ch);
-    // Block read into an n-byte area under the writer side of gate (all permits).
+    // Block read into an n-byte area under the writer side of gate (all permits). A reply
+    // with fewer bytes than its own length says fails the read; the link stays open.
     bool blockRead(PacketOp operation, quint8 ch, void *area, int n, QSemaphore &gate, int permits);
     // Identity read into seven host-order words.
     bool identity(quint16 *ident);

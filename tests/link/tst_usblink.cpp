@@ -34,6 +34,7 @@ private Q_SLOTS:
     void flashReadWithSmallBuffer();
     void blockReadUnpacking_data();
     void blockReadUnpacking();
+    void blockReplyCutOnItsWayFailsTheRead();
     void identityAcceptance_data();
     void identityAcceptance();
     void repliesToEarlierRequestsAreDropped();
@@ -303,6 +304,29 @@ void TestUsbLink::blockReadUnpacking()
     QCOMPARE(gate.available(), 12);
     QCOMPARE(out.left(area), expected);
     QCOMPARE(out.mid(area), QByteArray(4, '\x5A'));
+}
+
+void TestUsbLink::blockReplyCutOnItsWayFailsTheRead()
+{
+    FakeClock clock;
+    ScriptedDevice device;
+    const auto standard = device.answer;
+    device.answer = [&](const Pkt &request, const QByteArray &data) {
+        // A radio page whose header says 32 bytes, of which 10 arrive.
+        return request.Id == 6 ? ScriptedDevice::reply(6, 2, 1, QByteArray(32, '\x11')).left(8 + 10)
+                               : standard(request, data);
+    };
+    EventLog events;
+    UsbLink link(device, clock, events);
+    QVERIFY(link.presenceCheck());
+
+    QByteArray area(32, '\x5A');
+    QSemaphore gate(12);
+    QVERIFY(!link.blockRead(Operations::RadioState, 1, area.data(), 32, gate, 12));
+    QCOMPARE(area, QByteArray(32, '\x5A'));
+    QCOMPARE(gate.available(), 12);
+    QCOMPARE(events.messages.last(), QString("Ошибка приема блока 6: получено 10 байт из 32"));
+    QVERIFY(link.isOpen());
 }
 
 void TestUsbLink::identityAcceptance_data()
