@@ -2,6 +2,10 @@
 
 #include <QtGlobal>
 
+// Which counters a statistics window asks the worker to poll: the whole
+// controller (index 0), an IP channel (0..7) or a radio interface (0..1).
+enum class ReportKind : quint8 { General = 0, Channel = 1, Radio = 2 };
+
 // Latest counters of the controller, in host order. The worker writes a block
 // while it holds all permits of the report gate; readers take one permit.
 

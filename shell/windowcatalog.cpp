@@ -11,6 +11,9 @@
 #include "mcubootloader.h"
 #include "prompts.h"
 #include "read.h"
+#include "report.h"
+#include "reportch.h"
+#include "reportrad.h"
 #include "terminalwindow.h"
 #include "wabout.h"
 #include "wamp.h"
@@ -172,9 +175,12 @@ const QList<WindowCatalog::Row> &WindowCatalog::rows()
          },
          Block::Record},
 
-        {Type::Report, ReportId::Controller, Free, 1, nullptr},
-        {Type::Report, ReportId::Channel, Free, Channels, nullptr},
-        {Type::Report, ReportId::Radio, Free, Radios, nullptr},
+        {Type::Report, ReportId::Controller, Free, 1,
+         [](const Context &c) { return c.adopt(new Report(c.host, c.thread, c.index, c.connected)); }},
+        {Type::Report, ReportId::Channel, Free, Channels,
+         [](const Context &c) { return c.adopt(new ReportCh(c.host, c.thread, c.index, c.connected)); }},
+        {Type::Report, ReportId::Radio, Free, Radios,
+         [](const Context &c) { return c.adopt(new ReportRad(c.host, c.thread, c.index, c.connected)); }},
 
         {Type::Monitor, MonitorId::Input, Free, MonitorPairs, nullptr},
         {Type::Monitor, MonitorId::Output, Free, MonitorPairs, nullptr, std::nullopt, outputChannel},

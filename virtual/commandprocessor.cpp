@@ -17,7 +17,7 @@ QByteArray bigEndianWord(quint16 value)
 } // namespace
 
 CommandProcessor::CommandProcessor(Clock &clock)
-    : flash(clock), counters(clock), monitor(clock), trace(clock), clock(clock)
+    : flash(clock), counters(clock, settings), monitor(clock), trace(clock), clock(clock)
 {}
 
 CommandProcessor::Reply CommandProcessor::handle(const QByteArray &packet)
@@ -53,11 +53,11 @@ CommandProcessor::Reply CommandProcessor::handle(const QByteArray &packet)
 
 void CommandProcessor::powerOn()
 {
-    counters.restart();
     monitor.switchAllOff();
     trace.setMask(0);
     flash.powerCycle();
     settings.powerOn(flash);
+    counters.restart(identity.model);
     mcu.powerOn();
 }
 
@@ -101,7 +101,7 @@ QByteArray CommandProcessor::answer(const Pkt &header, const QByteArray &data, q
         if (header.Op == 1)
             counters.clearRadio(header.Ch);
         else if (header.Op == 2)
-            return counters.radioBlock(header.Ch, identity.model);
+            return counters.radioBlock(header.Ch);
         break;
     case 8:
         if (header.Op == 1)

@@ -1,15 +1,25 @@
 #pragma once
 
+#include "ethernetmode.h"
+
 #include <QByteArray>
 #include <QtGlobal>
 #include <array>
+#include <optional>
 
 class Clock;
+class DeviceSettings;
 
-// The live counters a running controller keeps. Every counter grows at its own
-// steady rate from the moment it was last cleared, so its value follows from the
-// clock alone. Blocks come out in controller order: 32-bit values as two
-// big-endian words, high word first; radio pages as big-endian 16-bit words.
+// The live counters a running controller keeps, following its settings: the
+// Ethernet link the PHY registers give, the IP channels that are enabled, the
+// radio interfaces and audio lines the channel matrix connects them to. Audio
+// flows in talk spurts: the local side talks (the encoder sends), then the far
+// side (the decoder plays and the radio is keyed). Counters grow by their rates
+// over the time since they were last brought up to date, so they never run
+// backwards when a setting changes.
+//
+// Blocks come out in controller order: 32-bit values as two big-endian words,
+// high word first; radio pages as big-endian 16-bit words.
 class CounterModel
 {
 public:
@@ -23,17 +33,18 @@ public:
     static constexpr int DecoderBlockSize = 16;
     static constexpr int RadioBlockSize = 32;
 
-    explicit CounterModel(Clock &clock);
+    CounterModel(Clock &clock, const DeviceSettings &settings);
 
     // Power on: run times start now and every counter is clear.
-    void restart();
+    void restart(quint16 model);
+    // The model decides the PHY's register set and the radio pages.
+    void setModel(quint16 model);
 
-    QByteArray cpuBlock(Processor processor) const;
-    QByteArray ethBlock() const;
-    QByteArray linkBlock(int channel) const;
-    QByteArray decoderBlock(int channel) const;
-    // The page layout depends on the model (bit 0 set: NT) and on the interface type.
-    QByteArray radioBlock(int interface, quint16 model) const;
+    QByteArray cpuBlock(Processor processor);
+    QByteArray ethBlock();
+    QByteArray linkBlock(int channel);
+    QByteArray decoderBlock(int channel);
+    QByteArray radioBlock(int interface);
 
     void clearCpu(Processor processor);
     void clearEth();
@@ -41,16 +52,60 @@ public:
     void clearDecoder(int channel);
     void clearRadio(int interface);
 
+    // Behaviours on demand.
+    void setEthernetCable(bool connected);
+    // Every event counter jumps to this value and grows on from there (wrapping at 2^32).
+    void presetCounters(quint32 value);
+    // Both processors report this idle count instead of the one their load gives; nullopt ends it.
+    void setIdleCount(std::optional<quint32> count);
+    // Every IP channel reports this window size; nullopt ends it.
+    void setWindowSize(std::optional<quint32> size);
+    // The watched pins of a simple radio report their high-level and low-level bits both set.
+    void setPinsBothLevels(bool on);
+
 private:
-    qint64 secondsSince(qint64 startUs) const;
-    // A counter cleared at startUs that grows by `perHour` events an hour.
-    quint32 grown(qint64 startUs, qint64 perHour) const;
+    // Counters by their word in the block; run time, idle count and the flags are not counters.
+    using CpuCounters = std::array<double, CpuBlockSize / 4>;
+    using EthCounters = std::array<double, EthBlockSize / 4>;
+    using LinkCounters = std::array<double, LinkBlockSize / 4>;
+    using DecoderCounters = std::array<double, DecoderBlockSize / 4>;
+    struct RadioCounters
+    {
+        double receiveErrors = 0;
+        double retransmissions = 0;
+        double events = 0;
+    };
+
+    // Brings every counter up to now.
+    void advance();
+    void advanceChannel(int channel, double from, double to, double &controlTx, double &controlRx, double &audioTx,
+                        double &audioRx);
+    EthernetMode ethernet() const;
+    double secondsOn() const;
+    // The audio source an IP channel carries (radio 0, 1, audio line 0, 1), or -1.
+    int audioSource(int channel) const;
+    bool farSideTalking(int channel) const;
+    bool localSideTalking(int channel) const;
+    int talkingSources() const;
+    quint16 channelsOf(int interface) const;
+    quint16 keyedChannels(int interface) const;
+    class BlockWriter;
+    void radioPage(BlockWriter &page, int interface, quint16 type) const;
 
     Clock &clock;
+    const DeviceSettings &settings;
+    quint16 model = 0;
     qint64 poweredOnUs = 0;
-    std::array<qint64, 2> cpuClearedUs{};
-    qint64 ethClearedUs = 0;
-    std::array<qint64, Channels> linkClearedUs{};
-    std::array<qint64, Channels> decoderClearedUs{};
-    std::array<qint64, RadioInterfaces> radioClearedUs{};
+    qint64 advancedUs = 0;
+    bool cable = true;
+    bool linkWasUp = false;
+    std::optional<quint32> idleOverride;
+    std::optional<quint32> windowOverride;
+    bool pinsBothLevels = false;
+
+    std::array<CpuCounters, 2> cpu{};
+    EthCounters eth{};
+    std::array<LinkCounters, Channels> link{};
+    std::array<DecoderCounters, Channels> decoder{};
+    std::array<RadioCounters, RadioInterfaces> radio{};
 };

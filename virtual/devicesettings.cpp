@@ -6,6 +6,12 @@
 #include <QtEndian>
 
 namespace {
+constexpr int RadioOffset = 4;
+constexpr int RadioSize = 26;
+constexpr int EncoderOffset = 202;
+constexpr int EncoderSize = 10;
+constexpr int ChannelOffset = 270;
+constexpr int ChannelSize = 54;
 constexpr int DecoderOffset = 222;
 constexpr int DecoderSize = 6;
 constexpr int DecoderCount = 8;
@@ -29,6 +35,25 @@ constexpr quint16 PhyId = 2;
 constexpr quint16 DecoderId = 8;
 constexpr quint16 CodecId = 11;
 constexpr quint16 RecorderId = 12;
+
+// Words of an IP channel record.
+constexpr int ChannelWindowWord = 16;
+constexpr int ChannelT1Word = 18;
+constexpr int ChannelT3Word = 20;
+constexpr int ChannelFlagsWord = 22;
+constexpr int ChannelRadioWord = 24;
+constexpr int ChannelAudioWord = 25;
+
+int channelOffset(int channel, int word)
+{
+    return ChannelOffset + ChannelSize * channel + 2 * word;
+}
+
+// 0 or 1 names one of the two units; anything else is none.
+int unit(quint16 value)
+{
+    return value <= 1 ? int(value) : DeviceSettings::NoUnit;
+}
 } // namespace
 
 void DeviceSettings::powerOn(const SpiFlash &flash)
@@ -127,4 +152,82 @@ bool DeviceSettings::applyAmplifier(quint8 value)
     else
         return false;
     return true;
+}
+
+quint16 DeviceSettings::radioType(int interface) const
+{
+    return word(RadioOffset + RadioSize * interface);
+}
+
+quint16 DeviceSettings::radioPinFunction(int interface, int pin) const
+{
+    return word(RadioOffset + RadioSize * interface + 2 * (4 + pin));
+}
+
+quint16 DeviceSettings::radioPinLevel(int interface, int pin) const
+{
+    return word(RadioOffset + RadioSize * interface + 2 * (1 + pin));
+}
+
+bool DeviceSettings::channelEnabled(int channel) const
+{
+    return word(channelOffset(channel, ChannelFlagsWord)) & 4;
+}
+
+bool DeviceSettings::channelAckRequest(int channel) const
+{
+    return word(channelOffset(channel, ChannelFlagsWord)) & 1;
+}
+
+bool DeviceSettings::channelAdaptiveTimers(int channel) const
+{
+    return word(channelOffset(channel, ChannelFlagsWord)) & 2;
+}
+
+quint16 DeviceSettings::channelWindowSize(int channel) const
+{
+    return word(channelOffset(channel, ChannelWindowWord));
+}
+
+quint16 DeviceSettings::channelRetransmitTicks(int channel) const
+{
+    return word(channelOffset(channel, ChannelT1Word));
+}
+
+quint16 DeviceSettings::channelCheckTicks(int channel) const
+{
+    return word(channelOffset(channel, ChannelT3Word));
+}
+
+int DeviceSettings::channelRadio(int channel) const
+{
+    return unit(word(channelOffset(channel, ChannelRadioWord)));
+}
+
+int DeviceSettings::channelAudio(int channel) const
+{
+    return unit(word(channelOffset(channel, ChannelAudioWord)));
+}
+
+int DeviceSettings::encoderPacketMs(int interface) const
+{
+    // Word 2 counts 20 ms steps, 1..8.
+    return 20 * qBound(1, int(word(EncoderOffset + EncoderSize * interface + 4)), 8);
+}
+
+bool DeviceSettings::decoderAdaptive(int channel) const
+{
+    return word(DecoderOffset + DecoderSize * channel) & 1;
+}
+
+int DeviceSettings::decoderBufferMs(int channel) const
+{
+    // Word 1 counts 20 ms steps from 20 ms, up to 180 ms.
+    return 20 * (qMin(int(word(DecoderOffset + DecoderSize * channel + 2)), 8) + 1);
+}
+
+quint16 DeviceSettings::phyRegister(int index) const
+{
+    // Each register has a 32-bit slot; its value is the slot's second word.
+    return word(PhyOffset + 4 * index + 2);
 }

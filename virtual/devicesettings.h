@@ -35,6 +35,31 @@ public:
     // Live writes the controller did not take since it was made; a power-on keeps the count.
     int rejectedWrites() const { return rejected; }
 
+    // The settings the live figures follow, by meaning.
+    static constexpr int NoUnit = -1;
+    // 0 simple radio, 1 MOTOROLA GM, 2 CM, 3 DM, 4 off.
+    quint16 radioType(int interface) const;
+    // Watched pins 0..2 of a simple radio: function (1: PTT control) and level pair (0..3).
+    quint16 radioPinFunction(int interface, int pin) const;
+    quint16 radioPinLevel(int interface, int pin) const;
+    bool channelEnabled(int channel) const;
+    bool channelAckRequest(int channel) const;
+    bool channelAdaptiveTimers(int channel) const;
+    // Link protocol figures of an IP channel: window size K, timers T1 and T3 in ticks.
+    quint16 channelWindowSize(int channel) const;
+    quint16 channelRetransmitTicks(int channel) const;
+    quint16 channelCheckTicks(int channel) const;
+    // The radio interface and the audio line an IP channel carries (0, 1 or NoUnit).
+    int channelRadio(int channel) const;
+    int channelAudio(int channel) const;
+    // Audio packet duration of the encoder of a radio interface, in milliseconds.
+    int encoderPacketMs(int interface) const;
+    // Jitter buffer of an IP channel's decoder: its length (the limit when adaptive) in milliseconds.
+    bool decoderAdaptive(int channel) const;
+    int decoderBufferMs(int channel) const;
+    // Ethernet PHY register 0..15.
+    quint16 phyRegister(int index) const;
+
 private:
     bool take(const LiveWrite &write);
     // A codec register write (register number high, value low) changes the stored write of that

@@ -39,7 +39,71 @@ QList<quint8> codecRegisters(quint16 model)
     }
     return regs;
 }
+
+// Writes words in controller order at image offsets into the configuration area.
+class ConfigurationWriter
+{
+public:
+    explicit ConfigurationWriter(quint8 *configuration) : configuration(configuration) {}
+
+    void words(int imageOffset, std::initializer_list<quint16> values)
+    {
+        int offset = imageOffset - TDev::ConfigOffset;
+        for (quint16 value : values) {
+            qToBigEndian(value, configuration + offset);
+            offset += 2;
+        }
+    }
+
+private:
+    quint8 *configuration;
+};
+
+constexpr quint16 PhyDefaultsLT[16] = {0x4000, 0x016E, 0x0000, 0x4800, 0x0004, 0x03E8, 0x7CE0, 0x001F,
+                                       0x00B0, 0x0500, 0x0300, 0x0400, 0x009F, 0x8000, 0xFFFF, 0xA800};
+constexpr quint16 PhyDefaultsNT[16] = {0x0000, 0x0004, 0xF801, 0x0020, 0x010B, 0x0001};
 } // namespace
+
+// A controller that is set up and working: both radio interfaces in use, every IP
+// channel enabled, the first two carrying the radios and audio lines, the PHY on its
+// register defaults.
+void FactoryImage::workingSettings(quint8 *configuration, quint16 model)
+{
+    ConfigurationWriter w(configuration);
+    constexpr quint16 None = 2;
+    const bool nt = model == TDev::ModelNT;
+    if (nt) {
+        // Radio 1: a simple radio keyed through RADIO pins 2 (0 V / 5 V) and 7 (0 V / Z); radio 2: GM.
+        w.words(4, {0, 2, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0});
+        w.words(30, {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    } else {
+        // Radio 1: a GM radio at volume 127; radio 2: a simple radio.
+        w.words(4, {1, 0, 127, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+        w.words(30, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    }
+    for (int r = 0; r < 2; ++r)
+        w.words(202 + 10 * r, {1, 9, 1, 0x3F00, 0x3F00});
+    for (int c = 0; c < 8; ++c) {
+        // Decoder 2 adapts its buffer up to 180 ms; the others hold 60 ms.
+        w.words(222 + 6 * c,
+                c == 1 ? std::initializer_list<quint16>{1, 8, 0} : std::initializer_list<quint16>{0, 2, 0});
+        const quint16 radio = c == 0 ? 0 : (c == 1 && nt ? 1 : None);
+        const quint16 audio = c < 2 ? quint16(c) : None;
+        const quint16 gpio = c == 0 ? 0 : None;
+        const quint16 port = quint16(30010 + c);
+        const quint16 remote = quint16(0x013C + c);
+        // Gateway 192.168.1.1, mask 255.255.255.0, own address 192.168.1.50, remote 192.168.1.(60 + c).
+        w.words(270 + 54 * c, {0xC0A8, 0x0101, 0xFFFF, 0xFF00, 0xC0A8, 0x0132, 0xC0A8, remote});
+        // Ports; ToS 0, TTL 128; N0 10, N1 512 bytes, N2 5, N3 3; K 8; T0 1 s, T1 0.5 s, T2 0.25 s, T3 1 s and
+        // the loss time; acknowledgements, adaptive timers, enabled; GPIO, radio and audio carried.
+        const std::initializer_list<quint16> link = {port, port, 0,  128, 10,  31,   5,     3,     8, 32,
+                                                     16,   8,    32, 128, 0x7, gpio, radio, audio, 0};
+        w.words(270 + 54 * c + 16, link);
+    }
+    const quint16 *phy = nt ? PhyDefaultsNT : PhyDefaultsLT;
+    for (int i = 0; i < 16; ++i)
+        w.words(734 + 4 * i, {0, phy[i]});
+}
 
 QByteArray FactoryImage::identifiers(quint16 model, quint16 serial)
 {
@@ -64,6 +128,7 @@ QByteArray FactoryImage::configurationRecord(quint16 model)
     quint8 *codec = configuration + CodecBlocksOffset - TDev::ConfigOffset;
     for (int i = 0; i < regs.size(); ++i)
         codec[2 * i] = regs[i];
+    workingSettings(configuration, model);
     const quint16 crc = Crc16Usb::shared().compute(configuration, TDev::ConfigSize);
     qToBigEndian(crc, record.data());
     return record;

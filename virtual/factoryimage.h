@@ -18,4 +18,7 @@ public:
     // blocks carry their register numbers for the model, as a configured controller's do.
     static QByteArray configurationRecord(quint16 model);
     static void program(SpiFlash &flash, quint16 model, quint16 serial);
+
+private:
+    static void workingSettings(quint8 *configuration, quint16 model);
 };

@@ -49,6 +49,7 @@ VirtualController::VirtualController(Clock &clock, const VirtualOptions &options
         FactoryImage::program(processor.flash, options.model, options.serialNumber);
     }
     processor.settings.powerOn(processor.flash);
+    processor.counters.restart(options.model);
 }
 
 VirtualController::~VirtualController()
@@ -235,6 +236,37 @@ void VirtualController::setModel(quint16 model)
 {
     QMutexLocker locker(&lock);
     processor.identity.model = model;
+    processor.counters.setModel(model);
+}
+
+void VirtualController::setEthernetCable(bool connected)
+{
+    QMutexLocker locker(&lock);
+    processor.counters.setEthernetCable(connected);
+}
+
+void VirtualController::presetCounters(quint32 value)
+{
+    QMutexLocker locker(&lock);
+    processor.counters.presetCounters(value);
+}
+
+void VirtualController::setIdleCount(std::optional<quint32> count)
+{
+    QMutexLocker locker(&lock);
+    processor.counters.setIdleCount(count);
+}
+
+void VirtualController::setWindowSize(std::optional<quint32> size)
+{
+    QMutexLocker locker(&lock);
+    processor.counters.setWindowSize(size);
+}
+
+void VirtualController::setPinsBothLevels(bool on)
+{
+    QMutexLocker locker(&lock);
+    processor.counters.setPinsBothLevels(on);
 }
 
 void VirtualController::setBufferSize(quint16 size)

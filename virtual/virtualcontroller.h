@@ -11,6 +11,7 @@
 #include <QList>
 #include <QMutex>
 #include <memory>
+#include <optional>
 
 class Clock;
 class StateFile;
@@ -75,6 +76,16 @@ public:
     void corruptFlashByte(int address);
     // One monitor frame for this channel number ahead of the stream, whether or not the channel is on.
     void injectMonitorFrame(quint16 channel);
+    // The Ethernet cable pulled out (false) or plugged back: the link goes down and comes up again.
+    void setEthernetCable(bool connected);
+    // Every event counter jumps to this value and grows on from there, wrapping at 2^32.
+    void presetCounters(quint32 value);
+    // Both processors report this idle count whatever their load; nullopt returns to the real one.
+    void setIdleCount(std::optional<quint32> count);
+    // Every IP channel reports this window size; nullopt returns to the configured one.
+    void setWindowSize(std::optional<quint32> size);
+    // The watched pins of a simple radio report both their high-level and their low-level bit.
+    void setPinsBothLevels(bool on);
     // The MCU's boot loader refuses its n-th command from now on (1: the next one); 0 cancels.
     void nackMcuCommand(int n);
     // Plays the controller's own faults from now on, drawn from seed; zero rates stop them.

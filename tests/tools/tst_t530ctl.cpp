@@ -702,14 +702,23 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QStringList>("expected");
+        // The texts of the statistics windows, row label and value, under their headings.
         QTest::newRow("general") << QStringList{"stats", "--count", "2", "--interval", "20"}
-                                 << QStringList{"sample 1 at", "sample 2 at",  "dsp.runTime: ",
-                                                "mcu.load: ",  "eth.link: up", "eth.speed: 100BASE-TX"};
+                                 << QStringList{"sample 1 at",
+                                                "sample 2 at",
+                                                "Процессор DSP\n  Время работы, сек.: ",
+                                                "Процессор MCU\n  Время работы, сек.: ",
+                                                "  Состояние: Включен\n",
+                                                "  Скорость передачи: 100BASE-TX\n",
+                                                "  Ethernet, перегрузка: "};
         QTest::newRow("IP channel") << QStringList{"stats", "--channel", "3"}
-                                    << QStringList{
-                                           "channel.connections: ", "channel.averageDelay: ", "decoder.lossPercent: "};
+                                    << QStringList{"  Счетчик соединений: 1\n", "  Среднее время задержки, сек.: 0.",
+                                                   "  Буфер не подтвержденных  пакетов: ",
+                                                   "  Среднее значение потерь кадров, %.: 0.0000\n"};
         QTest::newRow("radio interface") << QStringList{"--virtual-model=NT", "stats", "--radio", "2"}
-                                         << QStringList{"radio.type: ", "radio.channels: 0x", "radio.words: 0x"};
+                                         << QStringList{"Режим интерфейса: MOTOROLA GM 1x1\n",
+                                                        "Подключение к IP каналам: 2\n", "Шина BUS+\n",
+                                                        "  Напряжение питания BAT, В: 13."};
     }
     void statsPrintsTheCounters()
     {

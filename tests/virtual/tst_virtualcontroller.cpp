@@ -339,7 +339,7 @@ private slots:
         QVERIFY(word32(mcu, 11) > 0);
         QCOMPARE(word32(eth, 0) & 0x1, 1u);
         QVERIFY(word32(eth, 6) > 0);
-        QVERIFY(word32(link, 9) > word32(linkBefore, 9));
+        QVERIFY(word32(link, 3) > word32(linkBefore, 3));
         QVERIFY(word32(link, 15) > 0);
     }
 
@@ -354,8 +354,8 @@ private slots:
         QTest::newRow("general A packets") << 0 << 4 << 0 << 5 << 0 << 9;
         QTest::newRow("general B packets") << 5 << 0 << 5 << 1 << 0 << 9;
         QTest::newRow("Ethernet frames") << 1 << 2 << 1 << 3 << 0 << 3;
-        QTest::newRow("IP channel 2 audio packets") << 3 << 1 << 3 << 2 << 2 << 9;
-        QTest::newRow("decoder 5 frames") << 8 << 1 << 8 << 2 << 5 << 2;
+        QTest::newRow("IP channel 0 audio packets") << 3 << 1 << 3 << 2 << 0 << 9;
+        QTest::newRow("decoder 0 frames") << 8 << 1 << 8 << 2 << 0 << 2;
         QTest::newRow("radio 0 receive errors") << 6 << 1 << 6 << 2 << 0 << 1;
     }
 
@@ -399,16 +399,22 @@ private slots:
         QTest::addColumn<quint16>("model");
         QTest::addColumn<int>("interface");
         QTest::addColumn<quint16>("type");
+        QTest::addColumn<quint16>("channels");
         QTest::addColumn<int>("word");
         QTest::addColumn<quint16>("low");
         QTest::addColumn<quint16>("high");
-        // Interface 0 is a GM radio and interface 1 a simple one; each row checks a word only its page has.
-        QTest::newRow("LT GM: VDD lines") << TDev::ModelLT << 0 << quint16(1) << 9 << quint16(3) << quint16(3);
-        QTest::newRow("LT simple: mic supply") << TDev::ModelLT << 1 << quint16(0) << 3 << quint16(1) << quint16(5);
-        QTest::newRow("NT GM: line flags") << TDev::ModelNT << 0 << quint16(1) << 9 << quint16(3) << quint16(3);
-        QTest::newRow("NT GM: BAT volts") << TDev::ModelNT << 0 << quint16(1) << 2 << quint16(2400) << quint16(2700);
+        // As the controllers leave the factory: LT has a GM radio on interface 0 and a simple one on 1,
+        // NT the other way round. Each row checks a word only its page has.
+        QTest::newRow("LT GM: VDD lines")
+            << TDev::ModelLT << 0 << quint16(1) << quint16(0x01) << 9 << quint16(1) << quint16(1);
+        QTest::newRow("LT simple: mic supply")
+            << TDev::ModelLT << 1 << quint16(0) << quint16(0x00) << 3 << quint16(1) << quint16(5);
         QTest::newRow("NT simple: supply volts")
-            << TDev::ModelNT << 1 << quint16(0) << 2 << quint16(2400) << quint16(2700);
+            << TDev::ModelNT << 0 << quint16(0) << quint16(0x01) << 2 << quint16(2400) << quint16(2700);
+        QTest::newRow("NT GM: line flags")
+            << TDev::ModelNT << 1 << quint16(1) << quint16(0x02) << 9 << quint16(3) << quint16(3);
+        QTest::newRow("NT GM: BAT volts")
+            << TDev::ModelNT << 1 << quint16(1) << quint16(0x02) << 2 << quint16(2400) << quint16(2700);
     }
 
     void radioPagesFollowModelAndType()
@@ -416,6 +422,7 @@ private slots:
         QFETCH(quint16, model);
         QFETCH(int, interface);
         QFETCH(quint16, type);
+        QFETCH(quint16, channels);
         QFETCH(int, word);
         QFETCH(quint16, low);
         QFETCH(quint16, high);
@@ -427,7 +434,7 @@ private slots:
         const QByteArray block = command(device, 6, 2, quint8(interface)).data;
         QCOMPARE(block.size(), 32);
         QCOMPARE(word16(block, 0), type);
-        QVERIFY(word16(block, 1) != 0);
+        QCOMPARE(word16(block, 1), channels);
         QVERIFY2(word16(block, word) >= low && word16(block, word) <= high,
                  qPrintable(QString::number(word16(block, word))));
     }

@@ -45,7 +45,7 @@ Outcome StatsCommand::prepare(const QCommandLineParser &parser, const QStringLis
     if (channel && radio)
         return Outcome::usageError(QStringLiteral("stats takes --channel or --radio, not both"));
     if (channel || radio) {
-        kind = channel ? Channel : Radio;
+        kind = channel ? ReportKind::Channel : ReportKind::Radio;
         const int number = boundedNumber(parser.value(channel ? "channel" : "radio"), 1, channel ? 8 : 2);
         if (number < 0)
             return Outcome::usageError(channel ? QStringLiteral("--channel must be 1 to 8")
@@ -65,19 +65,6 @@ Outcome StatsCommand::prepare(const QCommandLineParser &parser, const QStringLis
     return Outcome::success();
 }
 
-QStringList StatsCommand::lines(const TReport &report) const
-{
-    switch (kind) {
-    case General:
-        return ReportText::general(report);
-    case Channel:
-        return ReportText::channel(report, index);
-    case Radio:
-        return ReportText::radio(report, index);
-    }
-    return {};
-}
-
 Outcome StatsCommand::run(DeviceSession *session)
 {
     Outcome outcome = session->connectController();
@@ -91,7 +78,7 @@ Outcome StatsCommand::run(DeviceSession *session)
         QStringList sample = {QStringLiteral("sample %1 at %2").arg(n).arg(QTime::currentTime().toString("hh:mm:ss"))};
         {
             const GatePermit permit(thread.reportGate());
-            sample << lines(*report);
+            sample << ReportText::lines(ReportText::figures(*report, kind, index));
         }
         for (const QString &line : sample)
             console.print(line);

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "command.h"
+#include "treport.h"
 
 class Console;
-struct TReport;
 
 // Polls the controller's counters a number of times and prints them.
 class StatsCommand : public Command
@@ -22,14 +22,10 @@ public:
     Outcome run(DeviceSession *session) override;
 
 private:
-    // Report kinds of the worker.
-    enum Kind { General = 0, Channel = 1, Radio = 2 };
     static constexpr int ReportTimeoutMs = 5000;
 
-    QStringList lines(const TReport &report) const;
-
     Console &console;
-    Kind kind = General;
+    ReportKind kind = ReportKind::General;
     int index = 0;
     int count = 1;
     int intervalMs = 1000;
