@@ -13,6 +13,9 @@ class UsbBackend;
 // Which controller a program talks to: the real one over libusb, or the
 // virtual controller. Chosen by --virtual[=STATE], --virtual-model=LT|NT,
 // --virtual-version=0xNNNN, or the environment variable T530_DEVICE=virtual.
+// The virtual controller can be made busy: --virtual-monitor-rate,
+// --virtual-monitor-wave, --virtual-trace-rate, --virtual-trace-burst and
+// --virtual-trace-odd.
 // Uses QtCore only, so every program of the terminal can share it.
 class DeviceOptions
 {

@@ -39,6 +39,37 @@ QList<quint8> codecRegisters(quint16 model)
     }
     return regs;
 }
+
+// The input and output register values a controller is shipped with: lines, amplifier and AGC of the
+// inputs; sources and amplifier of the output selectors.
+constexpr int InputOffset = 96;
+constexpr int InputWords = 9;
+constexpr int OutputOffset = 132;
+constexpr int OutputWords = 5;
+constexpr quint8 InputValuesLT[2][InputWords] = {{0x7C, 0xF0, 0, 0x80, 0xAB, 0x88, 0x88, 0x44, 0x40},
+                                                 {0x7C, 0x0F, 0, 0x80, 0xAB, 0x88, 0x88, 0x44, 0x40}};
+constexpr quint8 InputValuesNT[InputWords] = {0x04, 0xFF, 0, 0x80, 0xAB, 0x88, 0x88, 0x44, 0x40};
+constexpr quint8 OutputValuesLT[6][OutputWords] = {{0x80, 0, 0, 0, 9},           {0, 0, 0x80, 0, 9},
+                                                   {0x80, 0, 0, 0, 13},          {0, 0, 0, 0, 5},
+                                                   {0x80, 0x80, 0x80, 0x80, 13}, {0, 0, 0, 0, 6}};
+constexpr quint8 OutputValuesNT[6][OutputWords] = {{0, 150, 0, 17, 9}, {0, 22, 0, 145, 9},           {0, 0, 0, 0, 6},
+                                                   {0, 0, 0, 0, 5},    {0x80, 0x80, 0x80, 0x80, 13}, {0, 0, 0, 0, 6}};
+
+// Low bytes of the input and output words, so the monitor signals are full tones.
+void putAudioValues(quint8 *configuration, quint16 model)
+{
+    const bool lt = model != TDev::ModelNT;
+    for (int k = 0; k < 2; ++k) {
+        for (int w = 0; w < InputWords; ++w)
+            configuration[InputOffset + 18 * k + 2 * w + 1 - TDev::ConfigOffset] =
+                lt ? InputValuesLT[k][w] : InputValuesNT[w];
+    }
+    for (int k = 0; k < 6; ++k) {
+        for (int w = 0; w < OutputWords; ++w)
+            configuration[OutputOffset + 10 * k + 2 * w + 1 - TDev::ConfigOffset] =
+                lt ? OutputValuesLT[k][w] : OutputValuesNT[k][w];
+    }
+}
 } // namespace
 
 QByteArray FactoryImage::identifiers(quint16 model, quint16 serial)
@@ -64,6 +95,7 @@ QByteArray FactoryImage::configurationRecord(quint16 model)
     quint8 *codec = configuration + CodecBlocksOffset - TDev::ConfigOffset;
     for (int i = 0; i < regs.size(); ++i)
         codec[2 * i] = regs[i];
+    putAudioValues(configuration, model);
     const quint16 crc = Crc16Usb::shared().compute(configuration, TDev::ConfigSize);
     qToBigEndian(crc, record.data());
     return record;

@@ -74,6 +74,12 @@ public:
     void corruptFlashByte(int address);
     // One monitor frame for this channel number ahead of the stream, whether or not the channel is on.
     void injectMonitorFrame(quint16 channel);
+    // The same with chosen samples (the rest of the frame zero).
+    void injectMonitorSamples(quint16 channel, const QList<qint32> &samples);
+    // A trace record (channel number and frame) the next fetch returns while the trace is on.
+    void injectTraceFrame(const QByteArray &record);
+    // A quiet bus captures no trace frames.
+    void setTraceQuiet(bool quiet);
     // The MCU's boot loader refuses its n-th command from now on (1: the next one); 0 cancels.
     void nackMcuCommand(int n);
 
@@ -94,6 +100,10 @@ public:
     QList<QByteArray> mcuSerialWrites() const;
     qint64 mcuBusyTotalUs() const;
     bool mcuInBootLoader() const;
+    qint64 traceFramesCaptured() const;
+    // Frames the controller lost because the terminal fetched or read them too slowly.
+    qint64 traceFramesLost() const;
+    qint64 monitorFramesLost() const;
     int bulkWriteCount() const;
     int bulkReadCount() const;
     int configuration() const;
