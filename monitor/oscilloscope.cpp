@@ -1,5 +1,6 @@
 #include "oscilloscope.h"
 
+#include "gatepermit.h"
 #include "monitorsamples.h"
 #include "sweepitem.h"
 #include "tthread.h"
@@ -30,9 +31,9 @@ QString valueText(double value, int decimals)
 }
 } // namespace
 
-Oscilloscope::Oscilloscope(TThread *thread, quint16 channel, bool connected, QWidget *parent)
+Oscilloscope::Oscilloscope(QWidget *parent, TThread *thread, quint16 channel, bool connected)
     : QWidget(parent), ui(std::make_unique<Ui::OscilloscopeClass>()), thread(thread), channel(channel),
-      scene(new QGraphicsScene(this)), trace(new SweepItem)
+      scene(new QGraphicsScene(this)), trace(new SweepItem), refreshTimer(new QTimer(this))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     ui->setupUi(this);
@@ -68,8 +69,9 @@ Oscilloscope::Oscilloscope(TThread *thread, quint16 channel, bool connected, QWi
     connect(thread, &TThread::monitorRdy, this, &Oscilloscope::SetData);
 
     // Samples come in blocks many times a frame; the screen is brought up to date at display rate.
-    refreshTimer.setInterval(RefreshMs);
-    connect(&refreshTimer, &QTimer::timeout, this, [this] { trace->flushUpdates(); });
+    refreshTimer->setObjectName("refreshTimer");
+    refreshTimer->setInterval(RefreshMs);
+    connect(refreshTimer, &QTimer::timeout, this, [this] { trace->flushUpdates(); });
 }
 
 Oscilloscope::~Oscilloscope()
@@ -110,12 +112,12 @@ void Oscilloscope::Run(bool on)
         Clear();
         thread->setMonitor(quint8(channel), true);
         ui->bRun->setText(StopText);
-        refreshTimer.start();
+        refreshTimer->start();
         return;
     }
     thread->setMonitor(quint8(channel), false);
     ui->bRun->setText(StartText);
-    refreshTimer.stop();
+    refreshTimer->stop();
     trace->flushUpdates();
 }
 
@@ -123,19 +125,16 @@ void Oscilloscope::SetData(TMon *mon)
 {
     if (!ui->bRun->isChecked() || channel >= std::size(mon->ch))
         return;
-    QSemaphore &gate = thread->monitorGate();
-    gate.acquire();
+    const GatePermit reader(thread->monitorGate());
     TMonChannel &slot = mon->ch[channel];
-    if (slot.count == 0) {
-        gate.release();
+    if (slot.count == 0)
         return;
-    }
     const int n = ui->spinSize->value();
     const int samples = MonitorSamples::count(slot);
     for (int i = 0; i < samples; ++i)
         trace->add(MonitorSamples::y(MonitorSamples::sample(slot, i)), n);
+    // Consumed: a later signal for the same block finds nothing new.
     slot.count = 0;
-    gate.release();
 }
 
 void Oscilloscope::Size(int n)

@@ -29,7 +29,7 @@ public:
     static constexpr int RefreshMs = 20;
 
     // channel: 0 and 1 the input signals, 2 and 3 the output signals.
-    Oscilloscope(TThread *thread, quint16 channel, bool connected, QWidget *parent = nullptr);
+    Oscilloscope(QWidget *parent, TThread *thread, quint16 channel, bool connected);
     ~Oscilloscope() override;
 
     const SweepItem &sweep() const { return *trace; }
@@ -71,6 +71,6 @@ private:
     QList<QGraphicsSimpleTextItem *> labelsY;
     double multiplierY = 1;
     double multiplierX = 1;
-    QTimer refreshTimer;
+    QTimer *const refreshTimer;
     bool shown = false;
 };

@@ -1,5 +1,6 @@
 #include "trace.h"
 
+#include "gatepermit.h"
 #include "prompts.h"
 #include "traceformat.h"
 #include "tthread.h"
@@ -13,9 +14,8 @@ const QString StopText = QStringLiteral("Cтоп");
 const QString StartText = QStringLiteral("Cтарт");
 } // namespace
 
-Trace::Trace(TThread *thread, bool connected, QWidget *parent)
-    : QWidget(parent), ui(std::make_unique<Ui::TraceClass>()), thread(thread), realPrompts(std::make_unique<Prompts>()),
-      prompts(realPrompts.get())
+Trace::Trace(QWidget *parent, TThread *thread, bool connected, Prompts &prompts)
+    : QWidget(parent), ui(std::make_unique<Ui::TraceClass>()), thread(thread), prompts(prompts)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     ui->setupUi(this);
@@ -41,11 +41,6 @@ Trace::~Trace()
     // What arrived before the window went still belongs in the log.
     drain(thread->trace());
     closeLog(false);
-}
-
-void Trace::setPrompts(Prompts *newPrompts)
-{
-    prompts = newPrompts ? newPrompts : realPrompts.get();
 }
 
 void Trace::Clear()
@@ -124,14 +119,14 @@ void Trace::setChannel(int bit, bool on)
 void Trace::openLog()
 {
     const QString name =
-        prompts->saveFileName(this, tr("Сохранить файл"), tr("файл трассировки (*.log);;Все файлы (*.*)"));
+        prompts.saveFileName(this, tr("Сохранить файл"), tr("файл трассировки (*.log);;Все файлы (*.*)"));
     if (name.isEmpty())
         return;
     closeLog(true);
     log.setFileName(name);
     if (!log.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
         log.setFileName(QString());
-        prompts->warning(this, windowTitle(), tr("Файл ") + name + tr(" не удалось открыть."));
+        prompts.warning(this, windowTitle(), tr("Файл ") + name + tr(" не удалось открыть."));
     }
 }
 
@@ -145,7 +140,7 @@ void Trace::closeLog(bool say)
     log.setFileName(QString());
     if (!written) {
         ui->textLog->addText(tr("Файл трассировки ") + name + tr(" не удалось записать."));
-        prompts->warning(this, windowTitle(), tr("Файл ") + name + tr(" не удалось записать."));
+        prompts.warning(this, windowTitle(), tr("Файл ") + name + tr(" не удалось записать."));
     } else if (say) {
         ui->textLog->addText(tr("Файл трассировки ") + name + tr(" закрыт."));
     }
@@ -163,7 +158,7 @@ void Trace::writeLog(const QByteArray &lines)
     log.close();
     log.setFileName(QString());
     ui->textLog->addText(tr("Файл трассировки ") + name + tr(" не удалось записать."));
-    prompts->warning(this, windowTitle(), tr("Файл ") + name + tr(" не удалось записать."));
+    prompts.warning(this, windowTitle(), tr("Файл ") + name + tr(" не удалось записать."));
 }
 
 void Trace::drain(TTrace *trc)
@@ -172,8 +167,7 @@ void Trace::drain(TTrace *trc)
     QByteArray frames;
     quint64 dropped = 0;
     {
-        QSemaphore &gate = thread->traceGate();
-        gate.acquire(TThread::TracePermits);
+        const GatePermit reader(thread->traceGate());
         TTraceFrame frame;
         while (trc->take(frame)) {
             const quint16 count = std::min<quint16>(frame.count, TTraceFrame::MaxSize);
@@ -182,7 +176,6 @@ void Trace::drain(TTrace *trc)
             frames.append(reinterpret_cast<const char *>(frame.data), count);
         }
         dropped = trc->takeDropped();
-        gate.release(TThread::TracePermits);
     }
     if (!running)
         return;

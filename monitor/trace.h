@@ -22,11 +22,9 @@ class Trace : public QWidget
     Q_OBJECT
 
 public:
-    Trace(TThread *thread, bool connected, QWidget *parent = nullptr);
+    // The log file dialog and the warnings are asked through prompts.
+    Trace(QWidget *parent, TThread *thread, bool connected, Prompts &prompts);
     ~Trace() override;
-
-    // Where the log file dialog and warnings are shown; the real dialogs unless set.
-    void setPrompts(Prompts *prompts);
 
 Q_SIGNALS:
     void reqClose(QString name, bool keep);
@@ -52,8 +50,7 @@ private:
 
     std::unique_ptr<Ui::TraceClass> ui;
     TThread *const thread;
-    std::unique_ptr<Prompts> realPrompts;
-    Prompts *prompts;
+    Prompts &prompts;
     quint16 mask = 0;
     bool running = false;
     QFile log;

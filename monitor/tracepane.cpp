@@ -16,14 +16,15 @@ constexpr int Margin = 4;
 constexpr int CutFrom = 512;
 } // namespace
 
-TracePane::TracePane(QWidget *parent) : QAbstractScrollArea(parent)
+TracePane::TracePane(QWidget *parent) : QAbstractScrollArea(parent), refreshTimer(new QTimer(this))
 {
     setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setCursor(Qt::IBeamCursor);
-    refreshTimer.setSingleShot(true);
-    refreshTimer.setInterval(RefreshMs);
-    connect(&refreshTimer, &QTimer::timeout, this, &TracePane::refresh);
+    refreshTimer->setObjectName("refreshTimer");
+    refreshTimer->setSingleShot(true);
+    refreshTimer->setInterval(RefreshMs);
+    connect(refreshTimer, &QTimer::timeout, this, &TracePane::refresh);
     updateMetrics();
 }
 
@@ -44,7 +45,7 @@ void TracePane::clear()
     store.clear();
     shownNewest = store.newestSerial();
     anchor = cursor = -1;
-    refreshTimer.stop();
+    refreshTimer->stop();
     updateScrollBars();
     verticalScrollBar()->setValue(0);
     viewport()->update();
@@ -93,8 +94,8 @@ QString TracePane::text(qint64 firstSerial, qint64 lastSerial) const
 
 void TracePane::scheduleRefresh()
 {
-    if (!refreshTimer.isActive())
-        refreshTimer.start();
+    if (!refreshTimer->isActive())
+        refreshTimer->start();
 }
 
 void TracePane::refresh()

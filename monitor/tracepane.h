@@ -58,7 +58,7 @@ private:
     void copy() const;
 
     TraceLines store;
-    QTimer refreshTimer;
+    QTimer *const refreshTimer;
     // Newest serial already accounted for in the scroll position.
     qint64 shownNewest = -1;
     qint64 anchor = -1;

@@ -19,8 +19,7 @@ struct TraceRig
     {
         thread.checkDev();
         settle();
-        window = std::make_unique<Trace>(&thread, true);
-        window->setPrompts(&prompts);
+        window = std::make_unique<Trace>(nullptr, &thread, true, prompts);
     }
 
     // Lets the worker serve what it was asked and delivers its signals.

@@ -29,7 +29,7 @@ struct ScopeRig
         thread.checkDev();
         thread.wait();
         QCoreApplication::processEvents();
-        window = std::make_unique<Oscilloscope>(&thread, channel, true);
+        window = std::make_unique<Oscilloscope>(nullptr, &thread, channel, true);
         window->resize(640, 480);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
@@ -155,7 +155,7 @@ void TestOscilloscope::formAsBuilt()
     FakeClock clock;
     VirtualController device(clock);
     TThread thread(&device, &clock);
-    Oscilloscope offline(&thread, 1, false);
+    Oscilloscope offline(nullptr, &thread, 1, false);
     QVERIFY(!offline.findChild<QPushButton *>("bRun")->isEnabled());
 }
 
@@ -299,7 +299,7 @@ void TestOscilloscope::fourWindowsReadTheirOwnChannels()
     ScopeRig rig;
     std::unique_ptr<Oscilloscope> others[3];
     for (int c = 1; c < 4; ++c) {
-        others[c - 1] = std::make_unique<Oscilloscope>(&rig.thread, quint16(c), true);
+        others[c - 1] = std::make_unique<Oscilloscope>(nullptr, &rig.thread, quint16(c), true);
         others[c - 1]->findChild<QPushButton *>("bRun")->setChecked(true);
     }
     rig.run();

@@ -96,7 +96,8 @@ void TestTrace::notConnectedLeavesOnlyClose()
     FakeClock clock;
     VirtualController device(clock);
     TThread thread(&device, &clock);
-    Trace window(&thread, false);
+    ScriptedPrompts prompts;
+    Trace window(nullptr, &thread, false, prompts);
     QVERIFY(!window.findChild<QPushButton *>("bRun")->isEnabled());
     QVERIFY(!window.findChild<QGroupBox *>("boxCh")->isEnabled());
     QVERIFY(!window.findChild<QGroupBox *>("boxOpt")->isEnabled());
