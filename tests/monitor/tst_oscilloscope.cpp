@@ -21,14 +21,19 @@
 #include <memory>
 
 namespace {
-// A connected virtual controller in simulated time and an oscilloscope on one of its channels.
+enum class Link { Closed, Open };
+
+// An oscilloscope on one channel of a virtual controller in simulated time. While the link is
+// closed the worker sends nothing, and the samples are only those a test feeds.
 struct ScopeRig
 {
-    explicit ScopeRig(quint16 channel = 0)
+    explicit ScopeRig(quint16 channel = 0, Link link = Link::Closed)
     {
-        thread.checkDev();
-        thread.wait();
-        QCoreApplication::processEvents();
+        if (link == Link::Open) {
+            thread.checkDev();
+            thread.wait();
+            QCoreApplication::processEvents();
+        }
         window = std::make_unique<Oscilloscope>(nullptr, &thread, channel, true);
         window->resize(640, 480);
         window->show();
@@ -171,7 +176,7 @@ void TestOscilloscope::wholeSceneAtDialOneAndMultiplierOne()
 
 void TestOscilloscope::startAndStopSwitchTheChannel()
 {
-    ScopeRig rig(3);
+    ScopeRig rig(3, Link::Open);
     rig.run();
     // The first letter is a Latin C.
     QCOMPARE(rig.child<QPushButton>("bRun")->text(), QString::fromUtf8("C\u0442\u043e\u043f"));
@@ -458,7 +463,7 @@ void TestOscilloscope::contextMenuFits()
 
 void TestOscilloscope::liveSamplesFromTheController()
 {
-    ScopeRig rig(2);
+    ScopeRig rig(2, Link::Open);
     rig.run();
     QTRY_VERIFY(rig.sweep().segmentCount() >= 1000);
     rig.child<QPushButton>("bRun")->setChecked(false);
@@ -476,7 +481,7 @@ void TestOscilloscope::liveSamplesFromTheController()
 
 void TestOscilloscope::closingWhileRunningSwitchesOff()
 {
-    ScopeRig rig(1);
+    ScopeRig rig(1, Link::Open);
     rig.run();
     rig.window.reset();
     rig.thread.wait();
