@@ -7,6 +7,8 @@
 #include "ui_trace.h"
 
 #include <QTime>
+#include <algorithm>
+#include <cstring>
 
 namespace {
 // Both texts begin with a Latin capital C, as the controller's own tools write them.
