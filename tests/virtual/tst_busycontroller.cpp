@@ -86,6 +86,7 @@ private Q_SLOTS:
     void inputsFollowTheirLevels();
     void outputsFollowTheirLevels();
     void factoryLevelsGiveAFullTone();
+    void liveTestOfALevelReachesTheSignal();
 };
 
 void TestBusyController::traceAtItsRate_data()
@@ -322,6 +323,19 @@ void TestBusyController::factoryLevelsGiveAFullTone()
         // Output 0 of a T-530NT mixes microphone 1 at -11 dB.
         QVERIFY(peak(samplesOf(second)) > (model == 0x0400 ? 1'000'000'000 : 300'000'000));
     }
+}
+
+void TestBusyController::liveTestOfALevelReachesTheSignal()
+{
+    FakeClock clock;
+    VirtualController device(clock);
+    QVERIFY(openNormal(device));
+    exchange(device, packet(10, 1, 0).left(4));
+    const double before = peak(samplesOf(readMonitorFrame(device))) / 2147483648.0;
+    // The input editor's live test: input 0's main line (register 18) to -12 dB.
+    command(device, 11, 0, 0, QByteArray::fromHex("12f8"));
+    const double after = peak(samplesOf(readMonitorFrame(device))) / 2147483648.0;
+    QVERIFY2(std::abs(after - before / 3.98) < 0.02, qPrintable(QString("%1 %2").arg(before).arg(after)));
 }
 
 QTEST_APPLESS_MAIN(TestBusyController)
