@@ -1,5 +1,7 @@
 #pragma once
 
+#include "benchresult.h"
+
 #include <QAbstractEventDispatcher>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -97,7 +99,7 @@ inline qint64 residentBytes()
 
 inline void result(const char *name, double value, const char *unit)
 {
-    std::printf("RESULT %s %g %s\n", name, value, unit);
+    std::fputs(qPrintable(resultLine(name, value, unit)), stdout);
     std::fflush(stdout);
 }
 
