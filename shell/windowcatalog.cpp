@@ -9,12 +9,14 @@
 #include "loaddsp.h"
 #include "loadmcu.h"
 #include "mcubootloader.h"
+#include "oscilloscope.h"
 #include "prompts.h"
 #include "read.h"
 #include "report.h"
 #include "reportch.h"
 #include "reportrad.h"
 #include "terminalwindow.h"
+#include "trace.h"
 #include "wabout.h"
 #include "wamp.h"
 #include "wcodec.h"
@@ -118,6 +120,11 @@ quint8 outputChannel(quint8 index)
     return quint8(index + 2);
 }
 
+QWidget *openOscilloscope(const Context &c)
+{
+    return c.adopt(new Oscilloscope(c.host, c.thread, c.index, c.connected));
+}
+
 constexpr int Channels = 8;
 constexpr int Radios = 2;
 constexpr int Ports = 2;
@@ -182,9 +189,10 @@ const QList<WindowCatalog::Row> &WindowCatalog::rows()
         {Type::Report, ReportId::Radio, Free, Radios,
          [](const Context &c) { return c.adopt(new ReportRad(c.host, c.thread, c.index, c.connected)); }},
 
-        {Type::Monitor, MonitorId::Input, Free, MonitorPairs, nullptr},
-        {Type::Monitor, MonitorId::Output, Free, MonitorPairs, nullptr, std::nullopt, outputChannel},
-        {Type::Monitor, MonitorId::Trace, Free, 1, nullptr},
+        {Type::Monitor, MonitorId::Input, Free, MonitorPairs, openOscilloscope},
+        {Type::Monitor, MonitorId::Output, Free, MonitorPairs, openOscilloscope, std::nullopt, outputChannel},
+        {Type::Monitor, MonitorId::Trace, Free, 1,
+         [](const Context &c) { return c.adopt(new Trace(c.host, c.thread, c.connected, *c.prompts)); }},
 
         {Type::Info, 0, Loaded, 1,
          [](const Context &c) {

@@ -17,7 +17,7 @@ QByteArray bigEndianWord(quint16 value)
 } // namespace
 
 CommandProcessor::CommandProcessor(Clock &clock)
-    : flash(clock), counters(clock, settings), monitor(clock), trace(clock), clock(clock)
+    : flash(clock), counters(clock, settings), monitor(clock, settings), trace(clock), clock(clock)
 {}
 
 CommandProcessor::Reply CommandProcessor::handle(const QByteArray &packet)
@@ -114,7 +114,7 @@ QByteArray CommandProcessor::answer(const Pkt &header, const QByteArray &data, q
             trace.setMask(header.Ch);
         } else if (header.Op == 1 && trace.isOn()) {
             readyAtUs = trace.nextFrameAtUs();
-            return trace.takeFrame();
+            return trace.takeFrame(readyAtUs);
         }
         break;
     case MonitorId:

@@ -13,6 +13,33 @@ const QString StateName = QStringLiteral("virtual-state");
 const QString ModelName = QStringLiteral("virtual-model");
 const QString VersionName = QStringLiteral("virtual-version");
 const QString FaultsName = QStringLiteral("faults");
+const QString MonitorRateName = QStringLiteral("virtual-monitor-rate");
+const QString MonitorWaveName = QStringLiteral("virtual-monitor-wave");
+const QString TraceRateName = QStringLiteral("virtual-trace-rate");
+const QString TraceBurstName = QStringLiteral("virtual-trace-burst");
+const QString TraceOddName = QStringLiteral("virtual-trace-odd");
+constexpr int LowestRate = 50;
+constexpr int HighestRate = 10000;
+constexpr int LongestBurst = 1000;
+
+// A whole number in [low, high] from an option, or false with the reason.
+bool readNumber(const QCommandLineParser &parser, const QString &name, int low, int high, int *value, QString *error)
+{
+    if (!parser.isSet(name))
+        return true;
+    bool ok = false;
+    const int number = parser.value(name).toInt(&ok);
+    if (!ok || number < low || number > high) {
+        *error = QStringLiteral("--%1 must be a whole number from %2 to %3, not \"%4\"")
+                     .arg(name)
+                     .arg(low)
+                     .arg(high)
+                     .arg(parser.value(name));
+        return false;
+    }
+    *value = number;
+    return true;
+}
 } // namespace
 
 void DeviceOptions::addOptions(QCommandLineParser &parser)
@@ -35,6 +62,26 @@ void DeviceOptions::addOptions(QCommandLineParser &parser)
                        "short, empty, timed-out and slow transfers, RATE of them (default 0.02). The same SEED "
                        "and the same traffic give the same faults."),
         QStringLiteral("SEED[,RATE]")));
+    parser.addOption(QCommandLineOption(MonitorRateName,
+                                        QStringLiteral("Monitor frames a second on each channel of the virtual "
+                                                       "controller, 50 to 10000 (default: 8000 samples a second)."),
+                                        QStringLiteral("N")));
+    parser.addOption(QCommandLineOption(MonitorWaveName,
+                                        QStringLiteral("Monitor signals of the virtual controller: tone (test tones "
+                                                       "through the levels set, default) or full (full-scale square "
+                                                       "waves down to -2^31)."),
+                                        QStringLiteral("tone|full")));
+    parser.addOption(QCommandLineOption(
+        TraceRateName, QStringLiteral("Trace frames a second of the virtual controller, 50 to 10000 (default 50)."),
+        QStringLiteral("N")));
+    parser.addOption(QCommandLineOption(
+        TraceBurstName, QStringLiteral("Trace frames the virtual controller captures together, 1 to 1000 (default 1)."),
+        QStringLiteral("N")));
+    parser.addOption(QCommandLineOption(TraceOddName,
+                                        QStringLiteral("Every N-th trace frame of the virtual controller is odd: its "
+                                                       "channel number only, an unknown channel, or longer than 1024 "
+                                                       "bytes (default 0: none)."),
+                                        QStringLiteral("N")));
 }
 
 QStringList DeviceOptions::normalizedArguments(const QStringList &arguments)
@@ -58,8 +105,10 @@ bool DeviceOptions::read(const QCommandLineParser &parser, const QString &device
         *error = QStringLiteral("T530_DEVICE must be \"virtual\" or \"usb\", not \"%1\"").arg(deviceVariable);
         return false;
     }
-    virtualDevice = device == VirtualName || parser.isSet(VirtualName) || parser.isSet(StateName) ||
-                    parser.isSet(ModelName) || parser.isSet(VersionName);
+    virtualDevice = device == VirtualName;
+    for (const QString &name : {VirtualName, StateName, ModelName, VersionName, MonitorRateName, MonitorWaveName,
+                                TraceRateName, TraceBurstName, TraceOddName})
+        virtualDevice = virtualDevice || parser.isSet(name);
     options = VirtualOptions();
     faulty = parser.isSet(FaultsName);
     if (faulty && !readFaults(parser.value(FaultsName), error))
@@ -94,7 +143,19 @@ bool DeviceOptions::read(const QCommandLineParser &parser, const QString &device
         }
         options.version = quint16(version);
     }
-    return true;
+    if (parser.isSet(MonitorWaveName)) {
+        const QString wave = parser.value(MonitorWaveName).toLower();
+        if (wave != QLatin1String("tone") && wave != QLatin1String("full")) {
+            *error = QStringLiteral("--virtual-monitor-wave must be tone or full, not \"%1\"")
+                         .arg(parser.value(MonitorWaveName));
+            return false;
+        }
+        options.monitorFullScale = wave == QLatin1String("full");
+    }
+    return readNumber(parser, MonitorRateName, LowestRate, HighestRate, &options.monitorFrameRate, error) &&
+           readNumber(parser, TraceRateName, LowestRate, HighestRate, &options.traceFrameRate, error) &&
+           readNumber(parser, TraceBurstName, 1, LongestBurst, &options.traceBurst, error) &&
+           readNumber(parser, TraceOddName, 0, HighestRate, &options.traceOddEvery, error);
 }
 
 bool DeviceOptions::readFaults(const QString &value, QString *error)

@@ -15,7 +15,10 @@ class VirtualController;
 // virtual controller. Chosen by --virtual[=STATE], --virtual-model=LT|NT,
 // --virtual-version=0xNNNN, or the environment variable T530_DEVICE=virtual.
 // --faults=SEED[,RATE] puts seeded transport faults between the program and
-// either of them. Uses QtCore only, so every program of the terminal can share it.
+// either of them. The virtual controller can be made busy: --virtual-monitor-rate,
+// --virtual-monitor-wave, --virtual-trace-rate, --virtual-trace-burst and
+// --virtual-trace-odd.
+// Uses QtCore only, so every program of the terminal can share it.
 class DeviceOptions
 {
 public:

@@ -4,6 +4,7 @@
 #include "spiflash.h"
 
 #include <QtEndian>
+#include <algorithm>
 
 namespace {
 constexpr int RadioOffset = 4;
@@ -30,6 +31,36 @@ constexpr int AmpModulationOffset = 194;
 constexpr quint8 MaxAmpGain = 63;
 constexpr quint8 PulseWidth = 0xD5;
 constexpr quint8 SigmaDelta = 0xD6;
+
+constexpr int InputOffset = 96;
+constexpr int InputSize = 18;
+constexpr int OutputOffset = 132;
+constexpr int OutputSize = 10;
+constexpr int LineOff = 15;
+constexpr int MaxLineCode = 8;
+constexpr int MaxGainCode = 119;
+constexpr int OutputOff = 118;
+constexpr int MaxOutputGain = 9;
+// Target levels of the input AGC by code, in dB.
+constexpr double AgcTargets[8] = {-5.5, -8, -10, -12, -14, -17, -20, -24};
+// Output attenuation of steps 104..117, in dB; the steps below follow a rule.
+constexpr double DeepSteps[14] = {-52.2, -52.7, -53.7, -54.2, -55.3, -56.7, -58.3,
+                                  -60.2, -62.7, -64.3, -66.2, -68.7, -72.2, -78.3};
+
+std::optional<double> lineDb(int code)
+{
+    if (code == LineOff)
+        return std::nullopt;
+    return -1.5 * std::min(code, MaxLineCode);
+}
+
+double outputStepDb(int step)
+{
+    if (step >= 104)
+        return DeepSteps[step - 104];
+    const double extra = step < 38 ? 0 : step < 72 ? 0.1 : step < 99 ? 0.2 : 0.3;
+    return -(step * 0.5 + extra);
+}
 
 constexpr quint16 PhyId = 2;
 constexpr quint16 DecoderId = 8;
@@ -230,4 +261,42 @@ quint16 DeviceSettings::phyRegister(int index) const
 {
     // Each register has a 32-bit slot; its value is the slot's second word.
     return word(PhyOffset + 4 * index + 2);
+}
+
+DeviceSettings::AudioInput DeviceSettings::audioInput(int k) const
+{
+    AudioInput input;
+    if (k < 0 || k > 1)
+        return input;
+    const int base = InputOffset + InputSize * k;
+    const quint8 extra = quint8(word(base));
+    const quint8 main = quint8(word(base + 2));
+    const quint8 amplifier = quint8(word(base + 4));
+    const quint8 agc = quint8(word(base + 16));
+    input.extraDb = lineDb(extra >> 3 & 15);
+    input.mainDb = lineDb(k == 0 ? main & 15 : main >> 4);
+    if (!(amplifier & 0x80)) {
+        input.amplifierDb = 0.5 * std::min(amplifier & 127, MaxGainCode);
+        if (agc & 0x80)
+            input.agcTargetDb = AgcTargets[agc >> 4 & 7];
+    }
+    return input;
+}
+
+DeviceSettings::AudioOutput DeviceSettings::audioOutput(int k) const
+{
+    AudioOutput output;
+    if (k < 0 || k > 5)
+        return output;
+    const int base = OutputOffset + OutputSize * k;
+    for (int source = 0; source < 4; ++source) {
+        const quint8 level = quint8(word(base + 2 * source));
+        const int step = level & 127;
+        if ((level & 0x80) && step < OutputOff)
+            output.sourceDb[source] = outputStepDb(step);
+    }
+    const quint8 amplifier = quint8(word(base + 8));
+    if (amplifier & 0x09)
+        output.amplifierDb = std::min(amplifier >> 4, MaxOutputGain);
+    return output;
 }

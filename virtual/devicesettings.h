@@ -4,6 +4,7 @@
 
 #include <QtGlobal>
 #include <array>
+#include <optional>
 
 class SpiFlash;
 
@@ -59,6 +60,24 @@ public:
     int decoderBufferMs(int channel) const;
     // Ethernet PHY register 0..15.
     quint16 phyRegister(int index) const;
+    // Audio input k (0, 1) as its codec register writes set it. Each gain is in dB; a line that is not
+    // connected, an amplifier that is off and an AGC that is off have none.
+    struct AudioInput
+    {
+        std::optional<double> mainDb;
+        std::optional<double> extraDb;
+        std::optional<double> amplifierDb;
+        std::optional<double> agcTargetDb;
+    };
+    AudioInput audioInput(int k) const;
+    // Audio output k (0..5): the level in dB of each source mixed into it (receiver 1, microphone 1,
+    // receiver 2, microphone 2; none when off) and the gain of its amplifier (none when off).
+    struct AudioOutput
+    {
+        std::array<std::optional<double>, 4> sourceDb;
+        std::optional<double> amplifierDb;
+    };
+    AudioOutput audioOutput(int k) const;
 
 private:
     bool take(const LiveWrite &write);

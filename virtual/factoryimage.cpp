@@ -62,6 +62,37 @@ private:
 constexpr quint16 PhyDefaultsLT[16] = {0x4000, 0x016E, 0x0000, 0x4800, 0x0004, 0x03E8, 0x7CE0, 0x001F,
                                        0x00B0, 0x0500, 0x0300, 0x0400, 0x009F, 0x8000, 0xFFFF, 0xA800};
 constexpr quint16 PhyDefaultsNT[16] = {0x0000, 0x0004, 0xF801, 0x0020, 0x010B, 0x0001};
+
+// The input and output register values a controller is shipped with: lines, amplifier and AGC of the
+// inputs; sources and amplifier of the output selectors.
+constexpr int InputOffset = 96;
+constexpr int InputWords = 9;
+constexpr int OutputOffset = 132;
+constexpr int OutputWords = 5;
+constexpr quint8 InputValuesLT[2][InputWords] = {{0x7C, 0xF0, 0, 0x80, 0xAB, 0x88, 0x88, 0x44, 0x40},
+                                                 {0x7C, 0x0F, 0, 0x80, 0xAB, 0x88, 0x88, 0x44, 0x40}};
+constexpr quint8 InputValuesNT[InputWords] = {0x04, 0xFF, 0, 0x80, 0xAB, 0x88, 0x88, 0x44, 0x40};
+constexpr quint8 OutputValuesLT[6][OutputWords] = {{0x80, 0, 0, 0, 9},           {0, 0, 0x80, 0, 9},
+                                                   {0x80, 0, 0, 0, 13},          {0, 0, 0, 0, 5},
+                                                   {0x80, 0x80, 0x80, 0x80, 13}, {0, 0, 0, 0, 6}};
+constexpr quint8 OutputValuesNT[6][OutputWords] = {{0, 150, 0, 17, 9}, {0, 22, 0, 145, 9},           {0, 0, 0, 0, 6},
+                                                   {0, 0, 0, 0, 5},    {0x80, 0x80, 0x80, 0x80, 13}, {0, 0, 0, 0, 6}};
+
+// Low bytes of the input and output words, so the monitor signals are full tones.
+void putAudioValues(quint8 *configuration, quint16 model)
+{
+    const bool lt = model != TDev::ModelNT;
+    for (int k = 0; k < 2; ++k) {
+        for (int w = 0; w < InputWords; ++w)
+            configuration[InputOffset + 18 * k + 2 * w + 1 - TDev::ConfigOffset] =
+                lt ? InputValuesLT[k][w] : InputValuesNT[w];
+    }
+    for (int k = 0; k < 6; ++k) {
+        for (int w = 0; w < OutputWords; ++w)
+            configuration[OutputOffset + 10 * k + 2 * w + 1 - TDev::ConfigOffset] =
+                lt ? OutputValuesLT[k][w] : OutputValuesNT[k][w];
+    }
+}
 } // namespace
 
 // A controller that is set up and working: both radio interfaces in use, every IP
@@ -129,6 +160,7 @@ QByteArray FactoryImage::configurationRecord(quint16 model)
     for (int i = 0; i < regs.size(); ++i)
         codec[2 * i] = regs[i];
     workingSettings(configuration, model);
+    putAudioValues(configuration, model);
     const quint16 crc = Crc16Usb::shared().compute(configuration, TDev::ConfigSize);
     qToBigEndian(crc, record.data());
     return record;

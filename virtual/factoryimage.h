@@ -15,7 +15,8 @@ public:
 
     static QByteArray identifiers(quint16 model, quint16 serial);
     // Checksum (high byte first) and the configuration area in controller word order. The codec's
-    // blocks carry their register numbers for the model, as a configured controller's do.
+    // blocks carry their register numbers for the model, as a configured controller's do, and the inputs
+    // and outputs the values it is shipped with, so its monitor signals are full tones.
     static QByteArray configurationRecord(quint16 model);
     static void program(SpiFlash &flash, quint16 model, quint16 serial);
 

@@ -1,24 +1,42 @@
 #include "monitorsource.h"
 
 #include "clock.h"
+#include "devicesettings.h"
 
 #include <QtEndian>
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
 namespace {
 // A controller keeps only a few frames per channel; older ones are overwritten.
 constexpr qint64 MaxBacklog = 8;
+// Every generator runs at this level, full scale being 1.
+constexpr double SourceLevel = 0.8;
+// The generators: receiver 1, microphone 1, receiver 2, microphone 2. An input's main line
+// carries its radio's receiver and its additional line the microphone.
+constexpr double Tones[4] = {400, 1000, 150, 2500};
+constexpr qint32 Highest = 2147483647;
+constexpr qint32 Lowest = -2147483647 - 1;
 
-struct Tone
+double gain(double db)
 {
-    double frequency;
-    double amplitude;
-};
-constexpr std::array<Tone, MonitorSource::Channels> Tones = {{{400, 0.8}, {1000, 0.5}, {150, 0.9}, {2500, 0.25}}};
+    return std::pow(10.0, db / 20);
+}
+
+qint32 toSample(double value)
+{
+    // The converter saturates at its extremes.
+    return qint32(std::clamp(std::lround(value * 2147483648.0), long(Lowest), long(Highest)));
+}
 } // namespace
 
-MonitorSource::MonitorSource(Clock &clock) : clock(clock) {}
+MonitorSource::MonitorSource(Clock &clock, const DeviceSettings &settings) : clock(clock), settings(settings) {}
+
+void MonitorSource::setSampleRate(int samplesPerSecond)
+{
+    rate = std::max(samplesPerSecond, 1);
+}
 
 void MonitorSource::setChannel(int channel, bool on)
 {
@@ -36,6 +54,15 @@ void MonitorSource::switchAllOff()
     injected.clear();
 }
 
+void MonitorSource::inject(quint16 channel, const QList<qint32> &samples)
+{
+    QByteArray bytes(FrameSize, '\0');
+    qToBigEndian(channel, bytes.data());
+    for (int i = 0; i < std::min(int(samples.size()), int(SamplesPerFrame)); ++i)
+        qToBigEndian(samples[i], bytes.data() + HeadSize + 4 * i);
+    injected.append(bytes);
+}
+
 void MonitorSource::inject(quint16 channel)
 {
     injected.append(frame(channel, 0));
@@ -46,14 +73,20 @@ QByteArray MonitorSource::takeReadyFrame()
     if (!injected.isEmpty())
         return injected.takeFirst();
     const qint64 now = clock.nowUs();
+    if (busFreeAtUs > now)
+        return {};
     for (int step = 1; step <= Channels; ++step) {
         const int channel = (lastServed + step) % Channels;
         Stream &stream = streams[channel];
         if (!stream.on || readyAtUs(stream) > now)
             continue;
-        const qint64 complete = (now - stream.startUs) / FramePeriodUs;
-        stream.framesSent = qMax(stream.framesSent, complete - MaxBacklog);
+        const qint64 complete = (now - stream.startUs) * rate / (qint64(SamplesPerFrame) * 1000000);
+        if (complete - MaxBacklog > stream.framesSent) {
+            lost += complete - MaxBacklog - stream.framesSent;
+            stream.framesSent = complete - MaxBacklog;
+        }
         lastServed = channel;
+        busFreeAtUs = now + FrameBusUs;
         return frame(quint16(channel), SamplesPerFrame * stream.framesSent++);
     }
     return {};
@@ -68,26 +101,77 @@ qint64 MonitorSource::usUntilNextFrame() const
         if (stream.on && (earliest < 0 || readyAtUs(stream) < earliest))
             earliest = readyAtUs(stream);
     }
-    return earliest < 0 ? -1 : qMax<qint64>(earliest - clock.nowUs(), 0);
+    if (earliest < 0)
+        return -1;
+    return std::max<qint64>(std::max(earliest, busFreeAtUs) - clock.nowUs(), 0);
 }
 
-qint32 MonitorSource::sample(int channel, qint64 index)
+qint32 MonitorSource::sample(const Mix &levels, qint64 index) const
 {
-    const Tone tone = Tones[channel & (Channels - 1)];
-    const double phase = 2 * std::numbers::pi * tone.frequency * double(index % SampleRate) / SampleRate;
-    return qint32(std::lround(tone.amplitude * 2147483647.0 * std::sin(phase)));
+    double value = 0;
+    for (int source = 0; source < 4; ++source) {
+        if (levels.amplitude[source] == 0)
+            continue;
+        const double cycles = Tones[source] * double(index) / rate;
+        value += levels.amplitude[source] * std::sin(2 * std::numbers::pi * (cycles - std::floor(cycles)));
+    }
+    return toSample(value);
+}
+
+MonitorSource::Mix MonitorSource::mix(int channel) const
+{
+    Mix levels;
+    if (channel < 2) {
+        const DeviceSettings::AudioInput input = settings.audioInput(channel);
+        const int receiver = 2 * channel;
+        if (input.mainDb)
+            levels.amplitude[receiver] = SourceLevel * gain(*input.mainDb);
+        if (input.extraDb)
+            levels.amplitude[receiver + 1] = SourceLevel * gain(*input.extraDb);
+        const double peak = levels.amplitude[receiver] + levels.amplitude[receiver + 1];
+        // The AGC brings the peak to its target level; otherwise the amplifier's gain applies (0 dB when off).
+        const double scale =
+            input.agcTargetDb ? (peak > 0 ? gain(*input.agcTargetDb) / peak : 0) : gain(input.amplifierDb.value_or(0));
+        for (double &amplitude : levels.amplitude)
+            amplitude *= scale;
+        return levels;
+    }
+    const DeviceSettings::AudioOutput output = settings.audioOutput(channel - 2);
+    // An output whose amplifier is off is silent.
+    if (!output.amplifierDb)
+        return levels;
+    for (int source = 0; source < 4; ++source) {
+        if (output.sourceDb[source])
+            levels.amplitude[source] = SourceLevel * gain(*output.sourceDb[source] + *output.amplifierDb);
+    }
+    return levels;
+}
+
+qint64 MonitorSource::frameTimeUs(qint64 frames) const
+{
+    return frames * SamplesPerFrame * 1000000 / rate;
 }
 
 qint64 MonitorSource::readyAtUs(const Stream &stream) const
 {
-    return stream.startUs + (stream.framesSent + 1) * FramePeriodUs;
+    return stream.startUs + frameTimeUs(stream.framesSent + 1);
 }
 
-QByteArray MonitorSource::frame(quint16 channel, qint64 firstSample)
+QByteArray MonitorSource::frame(quint16 channel, qint64 firstSample) const
 {
     QByteArray bytes(FrameSize, '\0');
     qToBigEndian(channel, bytes.data());
+    if (shape == Wave::FullScale) {
+        const double period = rate / Tones[channel & (Channels - 1)];
+        for (int i = 0; i < SamplesPerFrame; ++i) {
+            const double cycles = double(firstSample + i) / period;
+            const bool high = cycles - std::floor(cycles) < 0.5;
+            qToBigEndian(high ? Highest : Lowest, bytes.data() + HeadSize + 4 * i);
+        }
+        return bytes;
+    }
+    const Mix levels = mix(channel & (Channels - 1));
     for (int i = 0; i < SamplesPerFrame; ++i)
-        qToBigEndian(sample(channel, firstSample + i), bytes.data() + HeadSize + 4 * i);
+        qToBigEndian(sample(levels, firstSample + i), bytes.data() + HeadSize + 4 * i);
     return bytes;
 }

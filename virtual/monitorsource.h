@@ -6,10 +6,15 @@
 #include <array>
 
 class Clock;
+class DeviceSettings;
 
 // The monitor stream of endpoint 0x82: 1024-byte frames of 255 signed 32-bit
-// samples at 8000 samples a second, one test tone per channel. A channel's
-// next frame is ready once the clock has moved on by the time its samples take.
+// samples. Channels 0 and 1 carry audio inputs 0 and 1, channels 2 and 3
+// audio outputs 0 and 1, each as the controller's settings set its lines,
+// sources and amplifiers; the generators behind them are test tones. A
+// channel's next frame is ready once the clock has moved on by the time its
+// samples take, and the endpoint carries no more than USB full speed allows:
+// a channel whose frames come faster than they leave loses the oldest.
 class MonitorSource
 {
 public:
@@ -17,22 +22,38 @@ public:
     static constexpr int FrameSize = 1024;
     static constexpr int HeadSize = 4;
     static constexpr int SamplesPerFrame = 255;
-    static constexpr int SampleRate = 8000;
-    static constexpr qint64 FramePeriodUs = qint64(SamplesPerFrame) * 1000000 / SampleRate;
+    static constexpr int DefaultSampleRate = 8000;
+    // Nineteen 64-byte bulk packets a millisecond.
+    static constexpr qint64 FullSpeedBytesPerSecond = 19 * 64 * 1000;
+    static constexpr qint64 FrameBusUs = FrameSize * 1000000 / FullSpeedBytesPerSecond;
 
-    explicit MonitorSource(Clock &clock);
+    enum class Wave {
+        // Test tones through the configured levels.
+        Tone,
+        // A square wave between the extremes, +2^31 - 1 and -2^31, at each channel's tone.
+        FullScale,
+    };
+
+    MonitorSource(Clock &clock, const DeviceSettings &settings);
+
+    // Samples a second on every channel.
+    void setSampleRate(int samplesPerSecond);
+    int sampleRate() const { return rate; }
+    void setWave(Wave wave) { shape = wave; }
 
     void setChannel(int channel, bool on);
     void switchAllOff();
-    // Queues one frame for any channel number, on or off, ahead of the stream.
+    // Queues one frame for any channel number, on or off, ahead of the stream: the given samples
+    // (the rest of the frame zero), or the channel's own signal.
+    void inject(quint16 channel, const QList<qint32> &samples);
     void inject(quint16 channel);
 
     // The next frame that is ready, rotating over the channels that are on; empty if none is.
     QByteArray takeReadyFrame();
     // How long until takeReadyFrame() has a frame; -1 while nothing is switched on.
     qint64 usUntilNextFrame() const;
-
-    static qint32 sample(int channel, qint64 index);
+    // Frames a channel lost because they came faster than the endpoint carried them.
+    qint64 framesLost() const { return lost; }
 
 private:
     struct Stream
@@ -41,12 +62,25 @@ private:
         qint64 startUs = 0;
         qint64 framesSent = 0;
     };
+    // Amplitudes (full scale 1) of the test tones making up one channel.
+    struct Mix
+    {
+        std::array<double, 4> amplitude{};
+    };
 
     qint64 readyAtUs(const Stream &stream) const;
-    static QByteArray frame(quint16 channel, qint64 firstSample);
+    qint64 frameTimeUs(qint64 frames) const;
+    Mix mix(int channel) const;
+    qint32 sample(const Mix &levels, qint64 index) const;
+    QByteArray frame(quint16 channel, qint64 firstSample) const;
 
     Clock &clock;
+    const DeviceSettings &settings;
+    int rate = DefaultSampleRate;
+    Wave shape = Wave::Tone;
     std::array<Stream, Channels> streams;
     QList<QByteArray> injected;
     int lastServed = Channels - 1;
+    qint64 busFreeAtUs = 0;
+    qint64 lost = 0;
 };

@@ -2,40 +2,138 @@
 
 #include "clock.h"
 
+#include <algorithm>
+#include <bit>
+
+namespace {
+enum OddKind { ChannelOnly, UnknownChannel, LongFrame, OddKinds };
+} // namespace
+
 TraceSource::TraceSource(Clock &clock) : clock(clock) {}
+
+void TraceSource::setFrameRate(int framesPerSecond)
+{
+    rate = std::max(framesPerSecond, 1);
+}
+
+void TraceSource::setBurst(int frames)
+{
+    burst = std::max(frames, 1);
+}
+
+void TraceSource::setOddEvery(int n)
+{
+    oddEvery = std::max(n, 0);
+}
+
+void TraceSource::setQuiet(bool quiet)
+{
+    quietAt = quiet ? framesCaptured() : -1;
+}
 
 void TraceSource::setMask(quint8 newMask)
 {
-    if (!isOn())
-        lastFrameUs = clock.nowUs();
+    if (!isOn()) {
+        startUs = clock.nowUs();
+        taken = 0;
+        lost = 0;
+        if (quietAt >= 0)
+            quietAt = 0;
+    }
     mask = newMask;
+    if (!isOn())
+        injected.clear();
+}
+
+void TraceSource::inject(const QByteArray &bytes)
+{
+    injected.append(bytes);
+}
+
+qint64 TraceSource::captureTimeUs(qint64 frame) const
+{
+    // A burst is captured at once, when its last frame is due.
+    const qint64 lastOfBurst = (frame / burst + 1) * burst;
+    return startUs + (lastOfBurst * 1000000 + rate - 1) / rate;
+}
+
+qint64 TraceSource::capturedBy(qint64 us) const
+{
+    if (us < startUs)
+        return 0;
+    const qint64 due = (us - startUs) * rate / 1000000;
+    const qint64 captured = due / burst * burst;
+    return quietAt >= 0 ? std::min(captured, quietAt) : captured;
+}
+
+qint64 TraceSource::framesCaptured() const
+{
+    return isOn() ? capturedBy(clock.nowUs()) : 0;
 }
 
 qint64 TraceSource::nextFrameAtUs() const
 {
-    return qMax(clock.nowUs(), lastFrameUs + FramePeriodUs);
+    const qint64 now = clock.nowUs();
+    if (!injected.isEmpty() || capturedBy(now) > taken)
+        return now;
+    if (quietAt >= 0 && taken >= quietAt)
+        return now + QuietReplyUs;
+    return std::max(now, captureTimeUs(taken));
 }
 
-QByteArray TraceSource::takeFrame()
+void TraceSource::dropOverflow(qint64 atUs)
+{
+    const qint64 waiting = capturedBy(atUs) - taken;
+    if (waiting > FifoFrames) {
+        lost += waiting - FifoFrames;
+        taken += waiting - FifoFrames;
+    }
+}
+
+QByteArray TraceSource::takeFrame(qint64 atUs)
 {
     if (!isOn())
         return {};
-    int channel = lastChannel;
-    do
-        channel = (channel + 1) % Channels;
-    while (!(mask & (1 << channel)));
-    lastChannel = channel;
-    lastFrameUs = nextFrameAtUs();
-    ++sequence;
+    if (!injected.isEmpty())
+        return injected.takeFirst();
+    dropOverflow(atUs);
+    if (capturedBy(atUs) <= taken)
+        return {};
+    return record(taken++);
+}
+
+QByteArray TraceSource::record(qint64 frame) const
+{
+    // The channels switched on take turns.
+    const int on = std::popcount(unsigned(mask & 0x0F));
+    int turn = int(frame % on);
+    int channel = 0;
+    while (!(mask & (1 << channel)) || turn-- > 0)
+        ++channel;
+    const quint32 sequence = quint32(frame + 1);
 
     QByteArray bytes;
     bytes.append(char(0));
     bytes.append(char(channel));
-    bytes.append(channel < 2 ? busFrame(channel == 1) : linkFrame(channel == 3));
+    if (oddEvery > 0 && sequence % quint32(oddEvery) == 0) {
+        switch (sequence / quint32(oddEvery) % OddKinds) {
+        case ChannelOnly:
+            return bytes;
+        case UnknownChannel:
+            bytes[1] = char(Channels + sequence % 12);
+            bytes.append(char(sequence));
+            return bytes;
+        case LongFrame:
+            for (int i = 2; i < LongFrameSize; ++i)
+                bytes.append(char(i));
+            return bytes;
+        }
+    }
+    bytes.append(channel < 2 ? busFrame(channel == 1, sequence) : linkFrame(channel == 3, sequence));
     return bytes;
 }
 
-QByteArray TraceSource::busFrame(bool transmit) const
+QByteArray TraceSource::busFrame(bool transmit, quint32 sequence) const
 {
     // Address, command, sequence, a few data bytes and an XOR check byte.
     QByteArray frame;
@@ -51,7 +149,7 @@ QByteArray TraceSource::busFrame(bool transmit) const
     return frame;
 }
 
-QByteArray TraceSource::linkFrame(bool transmit) const
+QByteArray TraceSource::linkFrame(bool transmit, quint32 sequence) const
 {
     // Frame type, IP channel, 16-bit sequence, payload length, payload.
     QByteArray frame;

@@ -33,6 +33,13 @@ VirtualController::VirtualController(Clock &clock, const VirtualOptions &options
 {
     processor.identity = {options.model, options.version, {0x3A7F, 0x1C20, 0x0530, options.serialNumber}, 0x0413};
     processor.bufferSize = options.bufferSize;
+    processor.monitor.setSampleRate(options.monitorFrameRate > 0
+                                        ? options.monitorFrameRate * MonitorSource::SamplesPerFrame
+                                        : MonitorSource::DefaultSampleRate);
+    processor.monitor.setWave(options.monitorFullScale ? MonitorSource::Wave::FullScale : MonitorSource::Wave::Tone);
+    processor.trace.setFrameRate(options.traceFrameRate);
+    processor.trace.setBurst(options.traceBurst);
+    processor.trace.setOddEvery(options.traceOddEvery);
 
     if (!options.statePath.isEmpty()) {
         state = std::make_unique<StateFile>(options.statePath);
@@ -291,6 +298,42 @@ void VirtualController::injectMonitorFrame(quint16 channel)
 {
     QMutexLocker locker(&lock);
     processor.monitor.inject(channel);
+}
+
+void VirtualController::injectMonitorSamples(quint16 channel, const QList<qint32> &samples)
+{
+    QMutexLocker locker(&lock);
+    processor.monitor.inject(channel, samples);
+}
+
+void VirtualController::injectTraceFrame(const QByteArray &record)
+{
+    QMutexLocker locker(&lock);
+    processor.trace.inject(record);
+}
+
+void VirtualController::setTraceQuiet(bool quiet)
+{
+    QMutexLocker locker(&lock);
+    processor.trace.setQuiet(quiet);
+}
+
+qint64 VirtualController::traceFramesCaptured() const
+{
+    QMutexLocker locker(&lock);
+    return processor.trace.framesCaptured();
+}
+
+qint64 VirtualController::traceFramesLost() const
+{
+    QMutexLocker locker(&lock);
+    return processor.trace.framesLost();
+}
+
+qint64 VirtualController::monitorFramesLost() const
+{
+    QMutexLocker locker(&lock);
+    return processor.monitor.framesLost();
 }
 
 void VirtualController::nackMcuCommand(int n)

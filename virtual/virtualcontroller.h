@@ -86,6 +86,12 @@ public:
     void setWindowSize(std::optional<quint32> size);
     // The watched pins of a simple radio report both their high-level and their low-level bit.
     void setPinsBothLevels(bool on);
+    // The same with chosen samples (the rest of the frame zero).
+    void injectMonitorSamples(quint16 channel, const QList<qint32> &samples);
+    // A trace record (channel number and frame) the next fetch returns while the trace is on.
+    void injectTraceFrame(const QByteArray &record);
+    // A quiet bus captures no trace frames.
+    void setTraceQuiet(bool quiet);
     // The MCU's boot loader refuses its n-th command from now on (1: the next one); 0 cancels.
     void nackMcuCommand(int n);
     // Plays the controller's own faults from now on, drawn from seed; zero rates stop them.
@@ -110,6 +116,10 @@ public:
     QList<QByteArray> mcuSerialWrites() const;
     qint64 mcuBusyTotalUs() const;
     bool mcuInBootLoader() const;
+    qint64 traceFramesCaptured() const;
+    // Frames the controller lost because the terminal fetched or read them too slowly.
+    qint64 traceFramesLost() const;
+    qint64 monitorFramesLost() const;
     int bulkWriteCount() const;
     int bulkReadCount() const;
     int configuration() const;

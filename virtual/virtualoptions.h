@@ -17,4 +17,14 @@ struct VirtualOptions
     QString statePath;
     // Starts in DSP boot mode (configuration 1 only) instead of running normally.
     bool bootMode = false;
+
+    // A busy controller. Monitor frames a second on each channel; 0 keeps 8000 samples a second.
+    int monitorFrameRate = 0;
+    // Square waves between the extremes (+2^31 - 1 and -2^31) instead of test tones through the levels set.
+    bool monitorFullScale = false;
+    int traceFrameRate = 50;
+    // Trace frames captured together, at the same average rate.
+    int traceBurst = 1;
+    // Every n-th trace frame an odd one: channel number only, an unknown channel, longer than a record; 0: none.
+    int traceOddEvery = 0;
 };

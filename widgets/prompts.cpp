@@ -9,7 +9,10 @@ Prompts::~Prompts() = default;
 
 void Prompts::warning(QWidget *parent, const QString &title, const QString &text)
 {
-    QMessageBox::warning(parent, title, text, QMessageBox::Ok);
+    // The texts name files: a name with markup in it is shown as it is, not as rich text.
+    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
 }
 
 bool Prompts::question(QWidget *parent, const QString &title, const QString &text, const QString &yes,

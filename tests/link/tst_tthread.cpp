@@ -80,6 +80,7 @@ private Q_SLOTS:
     void monitorStreamLostEndsTheLink();
     void traceFetchHeaderAndData();
     void emptyTraceReplyIsPolledAgain();
+    void traceFramesCutToTheRecord();
     void bootStreamGoesOutInChunks();
     void bootStreamRefusedWhileConnected();
 };
@@ -432,6 +433,33 @@ void TestTThread::traceFetchHeaderAndData()
     rig.thread.checkDev();
     rig.settle();
     QCOMPARE(rig.usb.commands(9, 1).size(), sent);
+}
+
+void TestTThread::traceFramesCutToTheRecord()
+{
+    Rig rig;
+    rig.connectLink();
+    QByteArray longFrame = QByteArray::fromHex("0001");
+    for (int i = 0; i < 1200; ++i)
+        longFrame.append(char(i));
+    rig.device.injectTraceFrame(longFrame);
+    rig.device.injectTraceFrame(QByteArray::fromHex("0003"));
+    QList<QByteArray> frames;
+    QObject reader;
+    connect(&rig.thread, &TThread::traceRdy, &reader, [&](TTrace *trace) {
+        rig.thread.traceGate().acquire();
+        TTraceFrame frame;
+        while (trace->take(frame))
+            frames.append(QByteArray(reinterpret_cast<const char *>(frame.data), frame.count));
+        rig.thread.traceGate().release();
+    });
+    rig.thread.setTrace(0x02);
+    QTRY_VERIFY(frames.size() >= 3);
+    rig.thread.setTrace(0);
+    rig.settle();
+    QCOMPARE(frames[0], longFrame.left(TTraceFrame::MaxSize));
+    QCOMPARE(frames[1], QByteArray::fromHex("0003"));
+    QCOMPARE(frames[2].left(2), QByteArray::fromHex("0001"));
 }
 
 void TestTThread::emptyTraceReplyIsPolledAgain()

@@ -16,6 +16,8 @@ private Q_SLOTS:
     void choice();
     void badValues_data();
     void badValues();
+    void busyController_data();
+    void busyController();
     void virtualBackend();
     void faults_data();
     void faults();
@@ -98,6 +100,18 @@ void TestDeviceOptions::badValues_data()
                                          << "--faults must be SEED[,RATE]";
     QTest::newRow("faults decimal comma") << QStringList{"--faults=1,0,5"} << ""
                                           << "--faults must be SEED[,RATE]";
+    QTest::newRow("monitor rate too low") << QStringList{"--virtual-monitor-rate=49"} << ""
+                                          << "--virtual-monitor-rate must be a whole number from 50 to 10000";
+    QTest::newRow("trace rate too high") << QStringList{"--virtual-trace-rate=10001"} << ""
+                                         << "--virtual-trace-rate must be a whole number from 50 to 10000";
+    QTest::newRow("trace rate not a number") << QStringList{"--virtual-trace-rate=fast"} << ""
+                                             << "--virtual-trace-rate must be a whole number";
+    QTest::newRow("no burst") << QStringList{"--virtual-trace-burst=0"} << ""
+                              << "--virtual-trace-burst must be a whole number from 1 to 1000";
+    QTest::newRow("negative odd") << QStringList{"--virtual-trace-odd=-1"} << ""
+                                  << "--virtual-trace-odd must be a whole number";
+    QTest::newRow("unknown wave") << QStringList{"--virtual-monitor-wave=sine"} << ""
+                                  << "--virtual-monitor-wave must be tone or full";
 }
 
 void TestDeviceOptions::badValues()
@@ -113,6 +127,44 @@ void TestDeviceOptions::badValues()
     QString error;
     QVERIFY(!options.read(parser, variable, &error));
     QVERIFY2(error.startsWith(complaint), qPrintable(error));
+}
+
+void TestDeviceOptions::busyController_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("monitorRate");
+    QTest::addColumn<bool>("fullScale");
+    QTest::addColumn<int>("traceRate");
+    QTest::addColumn<int>("burst");
+    QTest::addColumn<int>("odd");
+
+    QTest::newRow("as it was") << QStringList{"--virtual"} << 0 << false << 50 << 1 << 0;
+    QTest::newRow("busiest") << QStringList{"--virtual-monitor-rate=10000", "--virtual-trace-rate=10000",
+                                            "--virtual-trace-burst=1000", "--virtual-trace-odd=7",
+                                            "--virtual-monitor-wave=FULL"}
+                             << 10000 << true << 10000 << 1000 << 7;
+    QTest::newRow("slowest") << QStringList{"--virtual-monitor-rate=50", "--virtual-trace-rate=50",
+                                            "--virtual-monitor-wave=tone"}
+                             << 50 << false << 50 << 1 << 0;
+}
+
+void TestDeviceOptions::busyController()
+{
+    QFETCH(QStringList, arguments);
+    QCommandLineParser parser;
+    DeviceOptions::addOptions(parser);
+    QVERIFY(parser.parse(DeviceOptions::normalizedArguments(QStringList{"t530ctl"} + arguments)));
+    DeviceOptions options;
+    QString error;
+    QVERIFY2(options.read(parser, QString(), &error), qPrintable(error));
+    // Any of them means the virtual controller.
+    QVERIFY(options.isVirtual());
+    const VirtualOptions &virtualOptions = options.virtualOptions();
+    QTEST(virtualOptions.monitorFrameRate, "monitorRate");
+    QTEST(virtualOptions.monitorFullScale, "fullScale");
+    QTEST(virtualOptions.traceFrameRate, "traceRate");
+    QTEST(virtualOptions.traceBurst, "burst");
+    QTEST(virtualOptions.traceOddEvery, "odd");
 }
 
 void TestDeviceOptions::virtualBackend()

@@ -26,6 +26,14 @@ private:
         return bytes;
     }
 
+    // NaN stands for none.
+    static bool same(const std::optional<double> &actual, double expected)
+    {
+        if (qIsNaN(expected))
+            return !actual.has_value();
+        return actual && std::abs(*actual - expected) < 1e-9;
+    }
+
 private Q_SLOTS:
     void powerOnTakesTheFlashRecord()
     {
@@ -147,6 +155,75 @@ private Q_SLOTS:
         QCOMPARE(log.size(), CommandProcessor::MaxLoggedLiveWrites);
         QCOMPARE(log.constLast().data, bigEndianWords({0, quint16(count - 1), 0}));
         QCOMPARE(log.constFirst().data, bigEndianWords({0, 10, 0}));
+    }
+
+    void audioInputLevels_data()
+    {
+        QTest::addColumn<int>("input");
+        QTest::addColumn<QList<int>>("words");
+        QTest::addColumn<double>("main");
+        QTest::addColumn<double>("extra");
+        QTest::addColumn<double>("amplifier");
+        QTest::addColumn<double>("agc");
+        const double none = qQNaN();
+        QTest::newRow("main on, extra off")
+            << 0 << QList<int>{0x167C, 0x12F0, 0x1000, 0x1D40} << 0.0 << none << 0.0 << none;
+        QTest::newRow("input 1 main in the high nibble")
+            << 1 << QList<int>{0x1304, 0x112F, 0x0F14, 0x1A40} << -3.0 << 0.0 << 10.0 << none;
+        QTest::newRow("codes beyond 8 attenuate 12 dB")
+            << 0 << QList<int>{0x165C, 0x12FA, 0x107F, 0x1DF0} << -12.0 << -12.0 << 59.5 << -24.0;
+        QTest::newRow("amplifier off, no AGC")
+            << 0 << QList<int>{0x16FC, 0x12FF, 0x1080, 0x1DC0} << none << none << none << none;
+    }
+
+    void audioInputLevels()
+    {
+        QFETCH(int, input);
+        QFETCH(QList<int>, words);
+        QFETCH(double, main);
+        QFETCH(double, extra);
+        QFETCH(double, amplifier);
+        QFETCH(double, agc);
+        DeviceSettings settings;
+        const int base = 96 + 18 * input;
+        settings.setWord(base, quint16(words[0]));
+        settings.setWord(base + 2, quint16(words[1]));
+        settings.setWord(base + 4, quint16(words[2]));
+        settings.setWord(base + 16, quint16(words[3]));
+        const DeviceSettings::AudioInput levels = settings.audioInput(input);
+        QVERIFY(same(levels.mainDb, main));
+        QVERIFY(same(levels.extraDb, extra));
+        QVERIFY(same(levels.amplifierDb, amplifier));
+        QVERIFY(same(levels.agcTargetDb, agc));
+    }
+
+    void audioOutputLevels_data()
+    {
+        QTest::addColumn<QList<int>>("words");
+        QTest::addColumn<QList<double>>("sources");
+        QTest::addColumn<double>("amplifier");
+        const double none = qQNaN();
+        QTest::newRow("first steps") << QList<int>{0x5C80, 0x5B8C, 0x5900, 0x58A6, 0x5D09}
+                                     << QList<double>{0, -6, none, -19.1} << 0.0;
+        QTest::newRow("deep steps") << QList<int>{0x5CE4, 0x5BE8, 0x5BF5, 0x5BF6, 0x5D98}
+                                    << QList<double>{-50.3, -52.2, -78.3, none} << 9.0;
+        QTest::newRow("amplifier off") << QList<int>{0x5C80, 0x5C80, 0x5C80, 0x5CFF, 0x5D90}
+                                       << QList<double>{0, 0, 0, none} << none;
+    }
+
+    void audioOutputLevels()
+    {
+        QFETCH(QList<int>, words);
+        QFETCH(QList<double>, sources);
+        QFETCH(double, amplifier);
+        DeviceSettings settings;
+        for (int w = 0; w < 5; ++w)
+            settings.setWord(132 + 10 * 5 + 2 * w, quint16(words[w]));
+        const DeviceSettings::AudioOutput levels = settings.audioOutput(5);
+        for (int source = 0; source < 4; ++source)
+            QVERIFY2(same(levels.sourceDb[source], sources[source]), qPrintable(QString::number(source)));
+        QVERIFY(same(levels.amplifierDb, amplifier));
+        QVERIFY(!settings.audioOutput(4).amplifierDb);
     }
 };
 

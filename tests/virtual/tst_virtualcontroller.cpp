@@ -498,7 +498,7 @@ private slots:
             fetch = command(device, 9, 1);
             QVERIFY(fetch.header.RdS > 2);
             QCOMPARE(fetch.data.size(), int(fetch.header.RdS));
-            QCOMPARE(clock.nowUs() - before, TraceSource::FramePeriodUs);
+            QCOMPARE(clock.nowUs() - before, 1000000 / TraceSource::DefaultFrameRate);
             channels.append(word16(fetch.data, 0));
         }
         QCOMPARE(channels, (QList<quint16>{1, 3, 1, 3}));
@@ -534,8 +534,11 @@ private slots:
             QCOMPARE(device.bulkRead(0x82, frame.data(), int(frame.size()), 1000), 1024);
             frames.append(frame);
         }
-        // Both channels' first frames are ready once 255 samples at 8000 Hz have passed, then the next ones.
-        QCOMPARE(clock.nowUs(), 2 * MonitorSource::FramePeriodUs);
+        // Both channels' first frames are ready once 255 samples at 8000 Hz have passed, then the next ones;
+        // each frame keeps the endpoint busy for its time on the bus.
+        const qint64 framePeriodUs =
+            qint64(MonitorSource::SamplesPerFrame) * 1000000 / MonitorSource::DefaultSampleRate;
+        QCOMPARE(clock.nowUs(), 2 * framePeriodUs + MonitorSource::FrameBusUs);
         for (int i = 0; i < frames.size(); ++i) {
             QCOMPARE(word16(frames[i], 0), quint16(i % 2));
             QCOMPARE(word16(frames[i], 1), quint16(0));

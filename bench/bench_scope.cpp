@@ -1,0 +1,206 @@
+// Oscilloscope windows fed the way the worker feeds them: a thread writes a
+// channel's slot of the monitor record under all permits of the monitor gate
+// and signals monitorRdy. Offscreen, with the windows shown and exposed.
+//   - the most samples one window at N = 32768 takes in a second when no block
+//     is replaced before the window has drawn it;
+//   - four windows at N = 32768, each fed 80,000 samples a second: the GUI
+//     thread's busy share and the frames each window paints a second.
+#include "gatepermit.h"
+#include "guimeter.h"
+#include "oscilloscope.h"
+#include "realclock.h"
+#include "sweepitem.h"
+#include "tthread.h"
+#include "virtualcontroller.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QGraphicsView>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTimer>
+#include <QWindow>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <numbers>
+#include <thread>
+
+namespace {
+constexpr int SampleCount = 32768;
+constexpr int BlockSamples = 255;
+
+// One block of a tone as the worker stores it: each 16-bit half in host order, high half first.
+TMonChannel toneBlock(int channel)
+{
+    TMonChannel slot{};
+    for (int i = 0; i < BlockSamples; ++i) {
+        const double phase = 2 * std::numbers::pi * (channel + 1) * i / BlockSamples;
+        const auto value = quint32(qint32(std::lround(0.8 * 2147483647.0 * std::sin(phase))));
+        slot.samples[2 * i] = quint16(value >> 16);
+        slot.samples[2 * i + 1] = quint16(value);
+    }
+    slot.count = 4 * BlockSamples;
+    return slot;
+}
+
+// Writes a block into a channel's slot as the worker does; with waitForReader it first waits until
+// the window has taken the block before. Returns false when the slot still held an untaken block.
+bool writeBlock(TThread &thread, int channel, const TMonChannel &block, bool waitForReader)
+{
+    bool taken = true;
+    {
+        const GatePermit writer(thread.monitorGate(), TThread::MonitorPermits);
+        TMonChannel &slot = thread.monitor()->ch[channel];
+        if (slot.count != 0) {
+            if (waitForReader)
+                return false;
+            taken = false;
+        }
+        std::memcpy(&slot, &block, sizeof slot);
+    }
+    emit thread.monitorRdy(thread.monitor());
+    return taken;
+}
+
+void runFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+std::unique_ptr<Oscilloscope> showScope(TThread &thread, int channel, QPoint at)
+{
+    auto scope = std::make_unique<Oscilloscope>(nullptr, &thread, quint16(channel), true);
+    scope->setWindowTitle(QString("Oscilloscope %1").arg(channel));
+    scope->resize(640, 480);
+    scope->move(at);
+    scope->show();
+    QElapsedTimer waited;
+    waited.start();
+    while (!scope->windowHandle() || !scope->windowHandle()->isExposed()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        if (waited.elapsed() > 5000)
+            break;
+    }
+    scope->findChild<QSpinBox *>("spinSize")->setValue(SampleCount);
+    scope->findChild<QPushButton *>("bRun")->setChecked(true);
+    runFor(100);
+    return scope;
+}
+
+void mostSamplesOneWindow(TThread &thread)
+{
+    auto scope = showScope(thread, 0, {0, 0});
+    GuiMeter::PaintCounter paints(scope->findChild<QGraphicsView *>("graphicsView")->viewport());
+    const TMonChannel block = toneBlock(0);
+    std::atomic<bool> stop = false;
+    std::atomic<qint64> blocks = 0;
+    std::thread feeder([&] {
+        while (!stop) {
+            if (writeBlock(thread, 0, block, true))
+                ++blocks;
+            else
+                std::this_thread::yield();
+        }
+    });
+    constexpr int Ms = 5000;
+    QElapsedTimer timer;
+    timer.start();
+    runFor(Ms);
+    stop = true;
+    feeder.join();
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    const double samplesPerSecond = double(blocks) * BlockSamples / seconds;
+    std::printf("one window, N = %d: %.0f samples/s taken, none replaced before drawn; %.1f frames painted/s "
+                "(goal: 1,000,000 samples/s)\n",
+                SampleCount, samplesPerSecond, paints.count / seconds);
+    GuiMeter::result("scope_samples_per_s_max", samplesPerSecond, "samples/s");
+}
+
+void fourWindowsAt80k(TThread &thread)
+{
+    constexpr double SamplesPerSecond = 80000;
+    std::vector<std::unique_ptr<Oscilloscope>> scopes;
+    std::vector<std::unique_ptr<GuiMeter::PaintCounter>> paints;
+    for (int c = 0; c < 4; ++c) {
+        scopes.push_back(showScope(thread, c, {(c % 2) * 650, (c / 2) * 500}));
+        paints.push_back(std::make_unique<GuiMeter::PaintCounter>(
+            scopes.back()->findChild<QGraphicsView *>("graphicsView")->viewport()));
+    }
+    std::array<TMonChannel, 4> blocks;
+    for (int c = 0; c < 4; ++c)
+        blocks[c] = toneBlock(c);
+
+    GuiMeter::BusyTime busy;
+    std::atomic<bool> stop = false;
+    std::atomic<qint64> written = 0;
+    std::atomic<qint64> replaced = 0;
+    // Blocks in the order a controller sends them, the channels taking turns, each at its due time.
+    std::thread feeder([&] {
+        QElapsedTimer clock;
+        clock.start();
+        const double blockNs = 1e9 * BlockSamples / SamplesPerSecond / 4;
+        qint64 next = 0;
+        while (!stop) {
+            const qint64 due = qint64(clock.nsecsElapsed() / blockNs);
+            if (next >= due) {
+                std::this_thread::sleep_for(std::chrono::nanoseconds(qint64(blockNs / 2)));
+                continue;
+            }
+            const int c = int(next % 4);
+            if (!writeBlock(thread, c, blocks[c], false))
+                ++replaced;
+            ++next;
+            ++written;
+        }
+    });
+    runFor(500);
+    for (auto &counter : paints)
+        counter->count = 0;
+    busy.reset();
+    const qint64 cpuBefore = GuiMeter::threadCpuNs();
+    const qint64 writtenBefore = written;
+    const qint64 replacedBefore = replaced;
+    constexpr int Ms = 10000;
+    QElapsedTimer timer;
+    timer.start();
+    runFor(Ms);
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    const double busyShare = busy.nanoseconds() / 1e9 / seconds;
+    const double cpuShare = (GuiMeter::threadCpuNs() - cpuBefore) / 1e9 / seconds;
+    stop = true;
+    feeder.join();
+
+    double slowest = 1e9;
+    for (int c = 0; c < 4; ++c) {
+        const double fps = paints[c]->count / seconds;
+        slowest = std::min(slowest, fps);
+        std::printf("window %d: %.1f frames painted/s, %d samples in its sweep\n", c, fps,
+                    scopes[c]->sweep().segmentCount());
+    }
+    const qint64 blocksFed = written - writtenBefore;
+    std::printf("four windows, N = %d, 80,000 samples/s each: GUI thread busy %.3f of the time (CPU %.3f); %lld "
+                "blocks fed, %lld replaced before drawn (goals: busy <= 0.5, >= 25 frames/s per window)\n",
+                SampleCount, busyShare, cpuShare, blocksFed, replaced - replacedBefore);
+    GuiMeter::result("scope_gui_busy_4x80k", busyShare, "share");
+    GuiMeter::result("scope_fps_4x80k", slowest, "frames/s");
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    GuiMeter::prepare();
+    QApplication app(argc, argv);
+    // A worker whose link stays closed: the windows' monitor switches go nowhere, the feeder plays the device.
+    RealClock clock;
+    VirtualController device(clock);
+    TThread thread(&device, &clock);
+    mostSamplesOneWindow(thread);
+    fourWindowsAt80k(thread);
+    std::printf("resident memory %.1f MB\n", GuiMeter::residentBytes() / 1e6);
+    return 0;
+}

@@ -1,0 +1,256 @@
+#include "oscilloscope.h"
+
+#include "gatepermit.h"
+#include "monitorsamples.h"
+#include "sweepitem.h"
+#include "tthread.h"
+#include "ui_oscilloscope.h"
+
+#include <QGraphicsLineItem>
+#include <QGraphicsScene>
+#include <QGraphicsSimpleTextItem>
+#include <QScrollBar>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+// Both texts begin with a Latin capital C, as the controller's own tools write them.
+const QString StopText = QStringLiteral("Cтоп");
+const QString StartText = QStringLiteral("Cтарт");
+constexpr int GridLines = 11;
+constexpr qreal GridZ = -1000;
+constexpr qreal LabelZ = -999;
+
+// A value that rounds to zero reads 0, never -0.
+QString valueText(double value, int decimals)
+{
+    QString text = QString::number(value, 'f', decimals);
+    if (text.startsWith(QLatin1Char('-')) && text.count(QLatin1Char('0')) == text.size() - 1 - (decimals > 0))
+        text.remove(0, 1);
+    return text;
+}
+} // namespace
+
+Oscilloscope::Oscilloscope(QWidget *parent, TThread *thread, quint16 channel, bool connected)
+    : QWidget(parent), ui(std::make_unique<Ui::OscilloscopeClass>()), thread(thread), channel(channel),
+      scene(new QGraphicsScene(this)), trace(new SweepItem), refreshTimer(new QTimer(this))
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    ui->setupUi(this);
+    ui->bRun->setEnabled(connected);
+    // The sweep moves all the time: finding items by position would cost more than it saves.
+    scene->setItemIndexMethod(QGraphicsScene::NoIndex);
+    scene->addItem(trace);
+
+    ui->dialX->setValue(1);
+    ui->dialY->setValue(1);
+    multiplierX = 1;
+    multiplierY = 1;
+    Size(ui->spinSize->value());
+    ui->graphicsView->setScene(scene);
+    ui->graphicsView->scale(0.48, 0.001);
+
+    connect(ui->bReset, &QPushButton::clicked, this, &Oscilloscope::Clear);
+    connect(ui->bClose, &QPushButton::clicked, this, &Oscilloscope::Quit);
+    connect(ui->bRun, &QPushButton::toggled, this, &Oscilloscope::Run);
+    connect(ui->spinSize, &QSpinBox::valueChanged, this, &Oscilloscope::Size);
+    connect(ui->dialY, &QDial::valueChanged, this, &Oscilloscope::ScaleY);
+    connect(ui->dialX, &QDial::valueChanged, this, &Oscilloscope::ScaleX);
+    connect(ui->chkY1, &QRadioButton::toggled, this, &Oscilloscope::ChkScaleY);
+    connect(ui->chkY10, &QRadioButton::toggled, this, &Oscilloscope::ChkScaleY);
+    connect(ui->chkY100, &QRadioButton::toggled, this, &Oscilloscope::ChkScaleY);
+    connect(ui->chkX1, &QRadioButton::toggled, this, &Oscilloscope::ChkScaleX);
+    connect(ui->chkX10, &QRadioButton::toggled, this, &Oscilloscope::ChkScaleX);
+    connect(ui->graphicsView, &MyGraphicsView::fit, this, &Oscilloscope::Fit);
+    connect(ui->graphicsView, &MyGraphicsView::scaled, this, [this] { Grid(0); });
+    connect(ui->graphicsView->horizontalScrollBar(), &QScrollBar::valueChanged, this, &Oscilloscope::Grid);
+    connect(ui->graphicsView->verticalScrollBar(), &QScrollBar::valueChanged, this, &Oscilloscope::Grid);
+    connect(thread, &TThread::conn, this, &Oscilloscope::Conn);
+    connect(thread, &TThread::monitorRdy, this, &Oscilloscope::SetData);
+
+    // Samples come in blocks many times a frame; the screen is brought up to date at display rate.
+    refreshTimer->setObjectName("refreshTimer");
+    refreshTimer->setInterval(RefreshMs);
+    connect(refreshTimer, &QTimer::timeout, this, [this] { trace->flushUpdates(); });
+}
+
+Oscilloscope::~Oscilloscope()
+{
+    if (ui->bRun->isChecked())
+        thread->setMonitor(quint8(channel), false);
+    delete ui->graphicsView;
+    delete scene;
+}
+
+void Oscilloscope::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // The view has its real size only now: the first picture shows the whole sweep with its grid.
+    if (!std::exchange(shown, true))
+        QTimer::singleShot(0, this, &Oscilloscope::Fit);
+}
+
+void Oscilloscope::Clear()
+{
+    trace->clear();
+}
+
+void Oscilloscope::Quit()
+{
+    emit reqClose(windowTitle(), false);
+}
+
+void Oscilloscope::Conn(bool on)
+{
+    ui->bRun->setChecked(false);
+    ui->bRun->setEnabled(on);
+}
+
+void Oscilloscope::Run(bool on)
+{
+    if (on) {
+        Clear();
+        thread->setMonitor(quint8(channel), true);
+        ui->bRun->setText(StopText);
+        refreshTimer->start();
+        return;
+    }
+    thread->setMonitor(quint8(channel), false);
+    ui->bRun->setText(StartText);
+    refreshTimer->stop();
+    trace->flushUpdates();
+}
+
+void Oscilloscope::SetData(TMon *mon)
+{
+    if (!ui->bRun->isChecked() || channel >= std::size(mon->ch))
+        return;
+    const GatePermit reader(thread->monitorGate());
+    TMonChannel &slot = mon->ch[channel];
+    if (slot.count == 0)
+        return;
+    const int n = ui->spinSize->value();
+    const int samples = MonitorSamples::count(slot);
+    for (int i = 0; i < samples; ++i)
+        trace->add(MonitorSamples::y(MonitorSamples::sample(slot, i)), n);
+    // Consumed: a later signal for the same block finds nothing new.
+    slot.count = 0;
+}
+
+void Oscilloscope::Size(int n)
+{
+    scene->setSceneRect(0, 0, n, 2.0);
+    trace->setSampleCount(n);
+    Clear();
+    Fit();
+}
+
+QRectF Oscilloscope::visibleRect() const
+{
+    const QGraphicsView *view = ui->graphicsView;
+    return view->mapToScene(view->viewport()->rect()).boundingRect();
+}
+
+void Oscilloscope::Fit()
+{
+    const QRectF v = visibleRect();
+    const QRectF s = scene->sceneRect();
+    ui->graphicsView->scaleBy(v.width() / s.width() * multiplierX * ui->dialX->value(),
+                              v.height() / s.height() * multiplierY * ui->dialY->value());
+    Grid(0);
+}
+
+void Oscilloscope::ScaleX(int value)
+{
+    const QRectF v = visibleRect();
+    ui->graphicsView->scaleBy(v.width() / scene->sceneRect().width() * value * multiplierX, 1);
+    Grid(0);
+}
+
+void Oscilloscope::ScaleY(int value)
+{
+    const QRectF v = visibleRect();
+    const QRectF s = scene->sceneRect();
+    ui->graphicsView->centerOn(s.width(), s.height() / 2);
+    ui->graphicsView->scaleBy(1, v.height() / s.height() * value * multiplierY);
+    Grid(0);
+}
+
+void Oscilloscope::ChkScaleX(bool on)
+{
+    // The button that lost its check says nothing new.
+    if (!on)
+        return;
+    multiplierX = ui->chkX10->isChecked() ? 10 : 1;
+    ScaleX(ui->dialX->value());
+}
+
+void Oscilloscope::ChkScaleY(bool on)
+{
+    if (!on)
+        return;
+    multiplierY = ui->chkY100->isChecked() ? 100 : ui->chkY10->isChecked() ? 10 : 1;
+    ScaleY(ui->dialY->value());
+}
+
+void Oscilloscope::removeGrid()
+{
+    for (auto *item : std::as_const(gridX))
+        delete item;
+    for (auto *item : std::as_const(gridY))
+        delete item;
+    for (auto *item : std::as_const(labelsX))
+        delete item;
+    for (auto *item : std::as_const(labelsY))
+        delete item;
+    gridX.clear();
+    gridY.clear();
+    labelsX.clear();
+    labelsY.clear();
+}
+
+void Oscilloscope::Grid(int)
+{
+    removeGrid();
+    const QRectF v = visibleRect();
+    const QRectF s = scene->sceneRect();
+    // A minimised or not yet laid out view has nothing to draw a grid in.
+    if (v.width() <= 0 || v.height() <= 0 || !std::isfinite(v.width()) || !std::isfinite(v.height()))
+        return;
+    ui->boxX->setTitle(QStringLiteral("X=1x") + QString::number(s.width() / v.width(), 'g', 6));
+    ui->boxY->setTitle(QStringLiteral("Y=1x") + QString::number(s.height() / v.height(), 'g', 6));
+    const int decimals = std::clamp(int(std::lround(std::log10(s.height() / v.height()) + 2)), 0, 9);
+
+    const double x0 = v.x() < 0 ? 0 : v.x();
+    const double width = v.x() < 0 ? s.width() : v.width();
+    const double y0 = v.y() < 0 ? 0 : v.y();
+    const double height = v.y() < 0 ? s.height() : v.height();
+    const double top = v.y() < 0 ? 1.0 : 1 - v.y();
+    const float stepX = float(width / 10);
+    const float stepY = float(height / 10);
+
+    QPen pen(Qt::darkGray, 0);
+    pen.setCosmetic(true);
+    for (int i = 0; i < GridLines; ++i) {
+        const double x = x0 + i * double(stepX);
+        const double y = y0 + i * double(stepY);
+        gridX.append(scene->addLine(x, y0, x, s.height(), pen));
+        gridY.append(scene->addLine(x0, y, s.width(), y, pen));
+        gridX.last()->setZValue(GridZ);
+        gridY.last()->setZValue(GridZ);
+
+        QGraphicsSimpleTextItem *labelY = scene->addSimpleText(valueText(top - i * double(stepY), decimals));
+        labelY->setPos(x0, y);
+        labelsY.append(labelY);
+        if (i >= 1) {
+            QGraphicsSimpleTextItem *labelX = scene->addSimpleText(QString::number(x, 'f', 0));
+            labelX->setPos(x, y0 + 5 * double(stepY));
+            labelsX.append(labelX);
+        }
+    }
+    for (auto *label : labelsY + labelsX) {
+        label->setBrush(Qt::black);
+        label->setZValue(LabelZ);
+        label->setFlag(QGraphicsItem::ItemIgnoresTransformations);
+    }
+}

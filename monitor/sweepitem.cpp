@@ -1,0 +1,111 @@
+#include "sweepitem.h"
+
+#include <QPainter>
+#include <QStyleOptionGraphicsItem>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+// A sample of -2^31 lies just below the bottom edge of 2.0.
+constexpr double Bottom = 2.0 + 1e-6;
+} // namespace
+
+SweepItem::SweepItem() : pen(Qt::red, 0)
+{
+    pen.setCosmetic(true);
+    setFlag(ItemUsesExtendedStyleOption);
+    setZValue(0);
+}
+
+void SweepItem::setSampleCount(int n)
+{
+    prepareGeometryChange();
+    points.resize(std::max(n, 1));
+    for (int i = 0; i < points.size(); ++i)
+        points[i].setX(i);
+    clear();
+}
+
+void SweepItem::clear()
+{
+    x = 0;
+    count = 0;
+    dirtyFrom = dirtyTo = -1;
+    update();
+}
+
+void SweepItem::add(double y, int n)
+{
+    n = std::clamp(n, 1, int(points.size()));
+    if (x >= n)
+        x = 0;
+    overwritten = points[x].y();
+    points[x].setY(y);
+    touch(x);
+    ++x;
+    count = std::max(count, x);
+}
+
+QLineF SweepItem::segment(int j) const
+{
+    if (j == 0)
+        return QLineF(points[0], points[0]);
+    if (j == x && x < count)
+        return QLineF(QPointF(j - 1, overwritten), points[j]);
+    return QLineF(points[j - 1], points[j]);
+}
+
+void SweepItem::touch(int index)
+{
+    // Segment index + 1 starts at this sample, so it changes too.
+    if (dirtyFrom < 0) {
+        dirtyFrom = dirtyTo = index;
+        return;
+    }
+    dirtyFrom = std::min(dirtyFrom, index);
+    dirtyTo = std::max(dirtyTo, index);
+}
+
+void SweepItem::flushUpdates()
+{
+    if (dirtyFrom < 0)
+        return;
+    update(QRectF(dirtyFrom - 1, 0, dirtyTo - dirtyFrom + 3, Bottom));
+    dirtyFrom = dirtyTo = -1;
+}
+
+QRectF SweepItem::boundingRect() const
+{
+    return QRectF(0, 0, points.size(), Bottom);
+}
+
+void SweepItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *)
+{
+    if (count == 0)
+        return;
+    painter->setPen(pen);
+    // Only the samples in the exposed part, and one beyond each side for the segments crossing its edges.
+    const QRectF &exposed = option->exposedRect;
+    const int first = std::max(int(std::floor(exposed.left())) - 1, 0);
+    const int last = std::min(int(std::ceil(exposed.right())) + 1, count - 1);
+    if (first > last)
+        return;
+    // This sweep: samples 0 .. x - 1.
+    const int newLast = std::min(last, x - 1);
+    if (newLast >= first) {
+        if (newLast == 0)
+            painter->drawPoint(points[0]);
+        else
+            painter->drawPolyline(points.constData() + first, newLast - first + 1);
+    }
+    // What is left of the sweep before: segment x still starts at the sample x - 1 had.
+    const int oldFirst = std::max(first, x);
+    if (oldFirst > last)
+        return;
+    if (x > 0 && oldFirst == x)
+        painter->drawLine(QPointF(x - 1, overwritten), points[x]);
+    if (oldFirst == 0 && last == 0)
+        painter->drawPoint(points[0]);
+    else if (last > oldFirst)
+        painter->drawPolyline(points.constData() + oldFirst, last - oldFirst + 1);
+}

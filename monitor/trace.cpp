@@ -1,0 +1,214 @@
+#include "trace.h"
+
+#include "gatepermit.h"
+#include "prompts.h"
+#include "traceformat.h"
+#include "tthread.h"
+#include "ui_trace.h"
+
+#include <QTime>
+#include <algorithm>
+#include <cstring>
+
+namespace {
+// Both texts begin with a Latin capital C, as the controller's own tools write them.
+const QString StopText = QStringLiteral("Cтоп");
+const QString StartText = QStringLiteral("Cтарт");
+} // namespace
+
+Trace::Trace(QWidget *parent, TThread *thread, bool connected, Prompts &prompts)
+    : QWidget(parent), ui(std::make_unique<Ui::TraceClass>()), thread(thread), prompts(prompts)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    ui->setupUi(this);
+    ui->bRun->setEnabled(connected);
+    ui->boxCh->setEnabled(connected);
+    ui->boxOpt->setEnabled(connected);
+
+    connect(ui->bReset, &QPushButton::clicked, this, &Trace::Clear);
+    connect(ui->bClose, &QPushButton::clicked, this, &Trace::Quit);
+    connect(ui->bRun, &QPushButton::toggled, this, &Trace::Run);
+    connect(ui->chkRxB, &QCheckBox::toggled, this, &Trace::ChkRxB);
+    connect(ui->chkTxB, &QCheckBox::toggled, this, &Trace::ChkTxB);
+    connect(ui->chkRxL, &QCheckBox::toggled, this, &Trace::ChkRxL);
+    connect(ui->chkTxL, &QCheckBox::toggled, this, &Trace::ChkTxL);
+    connect(thread, &TThread::conn, this, &Trace::Conn);
+    connect(thread, &TThread::traceRdy, this, &Trace::Data);
+}
+
+Trace::~Trace()
+{
+    if (ui->bRun->isChecked())
+        thread->setTrace(0);
+    // What arrived before the window went still belongs in the log.
+    drain(thread->trace());
+    closeLog(false);
+}
+
+void Trace::Clear()
+{
+    ui->textLog->clear();
+}
+
+void Trace::Quit()
+{
+    emit reqClose(windowTitle(), false);
+}
+
+void Trace::Conn(bool on)
+{
+    ui->bRun->setChecked(false);
+    ui->bRun->setEnabled(on);
+}
+
+void Trace::Run(bool on)
+{
+    if (on) {
+        ui->boxCh->setEnabled(false);
+        ui->chkFile->setEnabled(false);
+        if (ui->chkFile->isChecked())
+            openLog();
+        if (log.isOpen())
+            ui->textLog->addText(tr("Файл трассировки ") + log.fileName() + tr(" открыт."));
+        running = true;
+        thread->setTrace(quint8(mask));
+        ui->bRun->setText(StopText);
+        return;
+    }
+    thread->setTrace(0);
+    // Frames that came before the stop are shown and logged before the log closes.
+    drain(thread->trace());
+    running = false;
+    ui->bRun->setText(StartText);
+    ui->boxCh->setEnabled(true);
+    ui->chkFile->setEnabled(true);
+    closeLog(true);
+}
+
+void Trace::ChkRxB(bool on)
+{
+    setChannel(0, on);
+}
+
+void Trace::ChkTxB(bool on)
+{
+    setChannel(1, on);
+}
+
+void Trace::ChkRxL(bool on)
+{
+    setChannel(2, on);
+}
+
+void Trace::ChkTxL(bool on)
+{
+    setChannel(3, on);
+}
+
+void Trace::Data(TTrace *trc)
+{
+    drain(trc);
+}
+
+void Trace::setChannel(int bit, bool on)
+{
+    if (on)
+        mask |= quint16(1u << bit);
+    else
+        mask &= quint16(~(1u << bit));
+}
+
+void Trace::openLog()
+{
+    const QString name =
+        prompts.saveFileName(this, tr("Сохранить файл"), tr("файл трассировки (*.log);;Все файлы (*.*)"));
+    if (name.isEmpty())
+        return;
+    closeLog(true);
+    log.setFileName(name);
+    if (!log.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
+        log.setFileName(QString());
+        prompts.warning(this, windowTitle(), tr("Файл ") + name + tr(" не удалось открыть."));
+    }
+}
+
+void Trace::closeLog(bool say)
+{
+    if (!log.isOpen())
+        return;
+    const QString name = log.fileName();
+    const bool written = log.flush();
+    log.close();
+    log.setFileName(QString());
+    if (!written) {
+        ui->textLog->addText(tr("Файл трассировки ") + name + tr(" не удалось записать."));
+        prompts.warning(this, windowTitle(), tr("Файл ") + name + tr(" не удалось записать."));
+    } else if (say) {
+        ui->textLog->addText(tr("Файл трассировки ") + name + tr(" закрыт."));
+    }
+}
+
+void Trace::writeLog(const QByteArray &lines)
+{
+    if (!log.isOpen() || lines.isEmpty())
+        return;
+    // Written through at once: a log that is cut short (disk full, a removed stick) is
+    // found here, reported once, and no longer written.
+    if (log.write(lines) == lines.size() && log.flush())
+        return;
+    const QString name = log.fileName();
+    log.close();
+    log.setFileName(QString());
+    ui->textLog->addText(tr("Файл трассировки ") + name + tr(" не удалось записать."));
+    prompts.warning(this, windowTitle(), tr("Файл ") + name + tr(" не удалось записать."));
+}
+
+void Trace::drain(TTrace *trc)
+{
+    // The frames are copied out under the gate and turned into lines after it.
+    QByteArray frames;
+    quint64 dropped = 0;
+    {
+        const GatePermit reader(thread->traceGate());
+        TTraceFrame frame;
+        while (trc->take(frame)) {
+            const quint16 count = std::min<quint16>(frame.count, TTraceFrame::MaxSize);
+            frames.append(reinterpret_cast<const char *>(&frame.msecsOfDay), sizeof frame.msecsOfDay);
+            frames.append(reinterpret_cast<const char *>(&count), sizeof count);
+            frames.append(reinterpret_cast<const char *>(frame.data), count);
+        }
+        dropped = trc->takeDropped();
+    }
+    if (!running)
+        return;
+
+    const bool display = ui->chkDisplay->isChecked();
+    const bool logging = log.isOpen();
+    QByteArray lines;
+    const char *at = frames.constData();
+    const char *end = at + frames.size();
+    while (at < end) {
+        quint32 msecs;
+        quint16 count;
+        std::memcpy(&msecs, at, sizeof msecs);
+        std::memcpy(&count, at + sizeof msecs, sizeof count);
+        const auto *record = reinterpret_cast<const quint8 *>(at + sizeof msecs + sizeof count);
+        at += sizeof msecs + sizeof count + count;
+        if (logging) {
+            TraceFormat::appendLine(lines, int(msecs), record, count);
+            lines.append('\n');
+        }
+        // A frame of an unknown channel is shown whatever the display option says.
+        if (display || !TraceFormat::isTraced(TraceFormat::channel(record, count)))
+            ui->textLog->addFrame(msecs, record, count);
+    }
+    if (dropped > 0) {
+        QByteArray line;
+        TraceFormat::appendStamp(line, QTime::currentTime().msecsSinceStartOfDay());
+        line.append(tr("потеряно кадров=").toUtf8() + QByteArray::number(dropped));
+        ui->textLog->addText(QString::fromUtf8(line));
+        if (logging)
+            lines.append(line + '\n');
+    }
+    writeLog(lines);
+}

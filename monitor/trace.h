@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QFile>
+#include <QWidget>
+#include <memory>
+
+namespace Ui {
+class TraceClass;
+}
+
+class Prompts;
+class TThread;
+class TTrace;
+
+// Shows, one line per frame, what the controller captures on its internal
+// bus and its network link, and can write the same lines to a log file.
+// Frames come through the worker's trace queue; each signal takes every frame
+// waiting, so none is shown or logged twice, and frames the queue had to
+// refuse are reported with their number.
+class Trace : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // The log file dialog and the warnings are asked through prompts.
+    Trace(QWidget *parent, TThread *thread, bool connected, Prompts &prompts);
+    ~Trace() override;
+
+Q_SIGNALS:
+    void reqClose(QString name, bool keep);
+
+public Q_SLOTS:
+    void Clear();
+    void Quit();
+    void Conn(bool on);
+    void Run(bool on);
+    void ChkRxB(bool on);
+    void ChkTxB(bool on);
+    void ChkRxL(bool on);
+    void ChkTxL(bool on);
+    void Data(TTrace *trc);
+
+private:
+    void setChannel(int bit, bool on);
+    void openLog();
+    void closeLog(bool say);
+    void writeLog(const QByteArray &lines);
+    // Takes every frame waiting; shows and logs them only while running.
+    void drain(TTrace *trc);
+
+    std::unique_ptr<Ui::TraceClass> ui;
+    TThread *const thread;
+    Prompts &prompts;
+    quint16 mask = 0;
+    bool running = false;
+    QFile log;
+};

@@ -1,0 +1,495 @@
+#include "fakeclock.h"
+#include "mygraphicsview.h"
+#include "oscilloscope.h"
+#include "sweepitem.h"
+#include "tthread.h"
+#include "virtualcontroller.h"
+
+#include <QDial>
+#include <QGraphicsLineItem>
+#include <QGraphicsScene>
+#include <QGraphicsSimpleTextItem>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTest>
+#include <QtEndian>
+#include <cmath>
+#include <memory>
+
+namespace {
+enum class Link { Closed, Open };
+
+// An oscilloscope on one channel of a virtual controller in simulated time. While the link is
+// closed the worker sends nothing, and the samples are only those a test feeds.
+struct ScopeRig
+{
+    explicit ScopeRig(quint16 channel = 0, Link link = Link::Closed)
+    {
+        if (link == Link::Open) {
+            thread.checkDev();
+            thread.wait();
+            QCoreApplication::processEvents();
+        }
+        window = std::make_unique<Oscilloscope>(nullptr, &thread, channel, true);
+        window->resize(640, 480);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        // The first fit comes once the window is shown.
+        QCoreApplication::processEvents();
+    }
+
+    // Writes samples into a channel's slot as the worker does (wire order, swapped pairwise) and signals.
+    void feed(quint16 channel, const QList<qint32> &samples, int count = -1)
+    {
+        TMon *mon = thread.monitor();
+        thread.monitorGate().acquire(TThread::MonitorPermits);
+        TMonChannel &slot = mon->ch[channel];
+        for (int i = 0; i < samples.size(); ++i) {
+            const quint32 value = quint32(samples[i]);
+            slot.samples[2 * i] = quint16(value >> 16);
+            slot.samples[2 * i + 1] = quint16(value);
+        }
+        slot.count = quint16(count < 0 ? 4 * samples.size() : count);
+        thread.monitorGate().release(TThread::MonitorPermits);
+        emit thread.monitorRdy(mon);
+    }
+
+    void run() { child<QPushButton>("bRun")->setChecked(true); }
+    const SweepItem &sweep() const { return window->sweep(); }
+    QString title(const char *box) const { return child<QGroupBox>(box)->title(); }
+    template <typename T> T *child(const char *name) const { return window->findChild<T *>(name); }
+    MyGraphicsView *view() const { return child<MyGraphicsView>("graphicsView"); }
+
+    QList<Pkt> monitorSwitches() const
+    {
+        QList<Pkt> switches;
+        for (const Pkt &command : device.commands()) {
+            if (command.Id == 10)
+                switches.append(command);
+        }
+        return switches;
+    }
+
+    FakeClock clock;
+    VirtualController device{clock};
+    TThread thread{&device, &clock};
+    std::unique_ptr<Oscilloscope> window;
+};
+
+QList<qint32> ramp(int n, int first = 0)
+{
+    QList<qint32> samples;
+    for (int i = 0; i < n; ++i)
+        samples.append(qint32((first + i) * 1000));
+    return samples;
+}
+
+double yOf(qint32 sample)
+{
+    return 1.0 - sample / 2147483647.0;
+}
+
+template <typename T> int itemsOf(QGraphicsScene *scene)
+{
+    int n = 0;
+    for (QGraphicsItem *item : scene->items())
+        n += dynamic_cast<T *>(item) != nullptr;
+    return n;
+}
+} // namespace
+
+class TestOscilloscope : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void formAsBuilt();
+    void wholeSceneAtDialOneAndMultiplierOne();
+    void startAndStopSwitchTheChannel();
+    void connectionLossStops();
+    void samplesDrawnWithTheirHalvesExchanged();
+    void smallCountsConsumedWithoutDrawing_data();
+    void smallCountsConsumedWithoutDrawing();
+    void nothingTakenWhileStopped();
+    void sweepOverwritesInPlace();
+    void oneSampleWide();
+    void loweringTheSampleCountWhileRunning();
+    void lowestSampleJustBelowTheBottom();
+    void fourWindowsReadTheirOwnChannels();
+    void dialsAndMultipliers();
+    void lostCheckIsIgnored();
+    void gridRebuiltOnZoomAndScroll();
+    void labelDecimalsStayWithinRange();
+    void unusableZoomIsSkipped_data();
+    void unusableZoomIsSkipped();
+    void emptyViewportKeepsTheView();
+    void contextMenuFits();
+    void liveSamplesFromTheController();
+    void closingWhileRunningSwitchesOff();
+};
+
+void TestOscilloscope::formAsBuilt()
+{
+    ScopeRig rig;
+    auto *size = rig.child<QSpinBox>("spinSize");
+    QCOMPARE(size->minimum(), 1);
+    QCOMPARE(size->maximum(), 32768);
+    QCOMPARE(size->value(), 1000);
+    for (const char *name : {"dialX", "dialY"}) {
+        auto *dial = rig.child<QDial>(name);
+        QCOMPARE(dial->minimum(), 1);
+        QCOMPARE(dial->maximum(), 100);
+        QCOMPARE(dial->singleStep(), 1);
+        QCOMPARE(dial->pageStep(), 10);
+        QVERIFY(dial->notchesVisible());
+        QCOMPARE(dial->value(), 1);
+    }
+    QVERIFY(rig.child<QRadioButton>("chkX1")->isChecked());
+    QVERIFY(rig.child<QRadioButton>("chkY1")->isChecked());
+    QCOMPARE(rig.child<QRadioButton>("chkY100")->text(), QString("x100"));
+    QCOMPARE(rig.view()->backgroundBrush().color(), QColor(152, 240, 168));
+    QCOMPARE(rig.view()->dragMode(), QGraphicsView::RubberBandDrag);
+    QCOMPARE(rig.window->graphicsScene()->sceneRect(), QRectF(0, 0, 1000, 2.0));
+    QCOMPARE(rig.child<QPushButton>("bRun")->text(), QString("Старт"));
+    QVERIFY(rig.child<QPushButton>("bRun")->isEnabled());
+
+    FakeClock clock;
+    VirtualController device(clock);
+    TThread thread(&device, &clock);
+    Oscilloscope offline(nullptr, &thread, 1, false);
+    QVERIFY(!offline.findChild<QPushButton *>("bRun")->isEnabled());
+}
+
+void TestOscilloscope::wholeSceneAtDialOneAndMultiplierOne()
+{
+    ScopeRig rig;
+    QCOMPARE(rig.title("boxX"), QString("X=1x1"));
+    QCOMPARE(rig.title("boxY"), QString("Y=1x1"));
+    const QRectF visible = rig.view()->mapToScene(rig.view()->viewport()->rect()).boundingRect();
+    QVERIFY(std::abs(visible.width() - 1000) < 1e-6);
+    QVERIFY(std::abs(visible.height() - 2.0) < 1e-9);
+}
+
+void TestOscilloscope::startAndStopSwitchTheChannel()
+{
+    ScopeRig rig(3, Link::Open);
+    rig.run();
+    // The first letter is a Latin C.
+    QCOMPARE(rig.child<QPushButton>("bRun")->text(), QString::fromUtf8("C\u0442\u043e\u043f"));
+    rig.child<QPushButton>("bRun")->setChecked(false);
+    QCOMPARE(rig.child<QPushButton>("bRun")->text(), QString::fromUtf8("C\u0442\u0430\u0440\u0442"));
+    rig.thread.wait();
+    const QList<Pkt> switches = rig.monitorSwitches();
+    QCOMPARE(switches.size(), 2);
+    QCOMPARE(switches[0].Op, quint8(1));
+    QCOMPARE(switches[0].Ch, quint8(3));
+    QCOMPARE(switches[1].Op, quint8(0));
+    QCOMPARE(switches[1].Ch, quint8(3));
+}
+
+void TestOscilloscope::connectionLossStops()
+{
+    ScopeRig rig;
+    rig.run();
+    rig.window->Conn(false);
+    QVERIFY(!rig.child<QPushButton>("bRun")->isChecked());
+    QVERIFY(!rig.child<QPushButton>("bRun")->isEnabled());
+    rig.window->Conn(true);
+    QVERIFY(rig.child<QPushButton>("bRun")->isEnabled());
+}
+
+void TestOscilloscope::samplesDrawnWithTheirHalvesExchanged()
+{
+    ScopeRig rig;
+    rig.run();
+    const QList<qint32> samples = {2147483647, 0, 0x12345678, -0x12345678, -2147483647};
+    rig.feed(0, samples);
+    QCOMPARE(rig.sweep().segmentCount(), samples.size());
+    QCOMPARE(rig.sweep().segment(0), QLineF(0, 0.0, 0, 0.0));
+    for (int x = 1; x < samples.size(); ++x)
+        QCOMPARE(rig.sweep().segment(x), QLineF(x - 1, yOf(samples[x - 1]), x, yOf(samples[x])));
+    QCOMPARE(rig.thread.monitor()->ch[0].count, quint16(0));
+}
+
+void TestOscilloscope::smallCountsConsumedWithoutDrawing_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::newRow("1") << 1;
+    QTest::newRow("2") << 2;
+    QTest::newRow("3") << 3;
+}
+
+void TestOscilloscope::smallCountsConsumedWithoutDrawing()
+{
+    QFETCH(int, count);
+    ScopeRig rig;
+    rig.run();
+    rig.feed(0, {12345}, count);
+    QCOMPARE(rig.sweep().segmentCount(), 0);
+    QCOMPARE(rig.thread.monitor()->ch[0].count, quint16(0));
+}
+
+void TestOscilloscope::nothingTakenWhileStopped()
+{
+    ScopeRig rig;
+    rig.feed(0, ramp(10));
+    QCOMPARE(rig.sweep().segmentCount(), 0);
+    QCOMPARE(rig.thread.monitor()->ch[0].count, quint16(40));
+}
+
+void TestOscilloscope::sweepOverwritesInPlace()
+{
+    ScopeRig rig;
+    rig.child<QSpinBox>("spinSize")->setValue(10);
+    rig.run();
+    rig.feed(0, ramp(10));
+    rig.feed(0, ramp(3, 100));
+    const SweepItem &sweep = rig.sweep();
+    QCOMPARE(sweep.segmentCount(), 10);
+    QCOMPARE(sweep.position(), 3);
+    QCOMPARE(sweep.segment(0), QLineF(0, yOf(100000), 0, yOf(100000)));
+    QCOMPARE(sweep.segment(2), QLineF(1, yOf(101000), 2, yOf(102000)));
+    // The rest of the earlier sweep stays, from where its sample 2 was.
+    QCOMPARE(sweep.segment(3), QLineF(2, yOf(2000), 3, yOf(3000)));
+    QCOMPARE(sweep.segment(9), QLineF(8, yOf(8000), 9, yOf(9000)));
+}
+
+void TestOscilloscope::oneSampleWide()
+{
+    ScopeRig rig;
+    rig.child<QSpinBox>("spinSize")->setValue(1);
+    rig.run();
+    rig.feed(0, ramp(5, 1));
+    QCOMPARE(rig.sweep().segmentCount(), 1);
+    QCOMPARE(rig.sweep().segment(0), QLineF(0, yOf(5000), 0, yOf(5000)));
+}
+
+void TestOscilloscope::loweringTheSampleCountWhileRunning()
+{
+    ScopeRig rig;
+    rig.run();
+    for (int i = 0; i < 3; ++i)
+        rig.feed(0, ramp(200));
+    QCOMPARE(rig.sweep().segmentCount(), 600);
+    rig.child<QSpinBox>("spinSize")->setValue(100);
+    QCOMPARE(rig.sweep().segmentCount(), 0);
+    QCOMPARE(rig.window->graphicsScene()->sceneRect(), QRectF(0, 0, 100, 2.0));
+    for (int i = 0; i < 2; ++i)
+        rig.feed(0, ramp(150));
+    QCOMPARE(rig.sweep().segmentCount(), 100);
+    QCOMPARE(rig.sweep().position(), 100);
+    for (int x = 0; x < 100; ++x)
+        QVERIFY(rig.sweep().segment(x).p2().x() < 100);
+    // Refitted to the new count.
+    QCOMPARE(rig.title("boxX"), QString("X=1x1"));
+}
+
+void TestOscilloscope::lowestSampleJustBelowTheBottom()
+{
+    ScopeRig rig;
+    rig.run();
+    rig.feed(0, {-2147483647 - 1});
+    const double y = rig.sweep().segment(0).p2().y();
+    QVERIFY(y > 2.0);
+    QVERIFY(y < 2.0 + 1e-8);
+    QVERIFY(rig.sweep().boundingRect().contains(QPointF(0, y)));
+}
+
+void TestOscilloscope::fourWindowsReadTheirOwnChannels()
+{
+    ScopeRig rig;
+    std::unique_ptr<Oscilloscope> others[3];
+    for (int c = 1; c < 4; ++c) {
+        others[c - 1] = std::make_unique<Oscilloscope>(nullptr, &rig.thread, quint16(c), true);
+        others[c - 1]->findChild<QPushButton *>("bRun")->setChecked(true);
+    }
+    rig.run();
+    for (int c = 0; c < 4; ++c)
+        rig.feed(quint16(c), ramp(c + 1, 10 * c));
+    QCOMPARE(rig.sweep().segmentCount(), 1);
+    for (int c = 1; c < 4; ++c) {
+        const SweepItem &sweep = others[c - 1]->sweep();
+        QCOMPARE(sweep.segmentCount(), c + 1);
+        QCOMPARE(sweep.segment(c).p2().y(), yOf((10 * c + c) * 1000));
+    }
+    for (const TMonChannel &slot : rig.thread.monitor()->ch)
+        QCOMPARE(slot.count, quint16(0));
+}
+
+void TestOscilloscope::dialsAndMultipliers()
+{
+    ScopeRig rig;
+    rig.child<QDial>("dialX")->setValue(4);
+    QCOMPARE(rig.title("boxX"), QString("X=1x4"));
+    QCOMPARE(rig.title("boxY"), QString("Y=1x1"));
+    rig.child<QRadioButton>("chkX10")->setChecked(true);
+    QCOMPARE(rig.title("boxX"), QString("X=1x40"));
+    rig.child<QDial>("dialY")->setValue(3);
+    QCOMPARE(rig.title("boxY"), QString("Y=1x3"));
+    rig.child<QRadioButton>("chkY100")->setChecked(true);
+    QCOMPARE(rig.title("boxY"), QString("Y=1x300"));
+    rig.child<QRadioButton>("chkY10")->setChecked(true);
+    QCOMPARE(rig.title("boxY"), QString("Y=1x30"));
+    rig.child<QRadioButton>("chkX1")->setChecked(true);
+    QCOMPARE(rig.title("boxX"), QString("X=1x4"));
+    QCOMPARE(rig.title("boxY"), QString("Y=1x30"));
+    // The Y zoom is centred on the middle line at the right end of the sweep.
+    const QRectF visible = rig.view()->mapToScene(rig.view()->viewport()->rect()).boundingRect();
+    QVERIFY(std::abs(visible.center().y() - 1.0) < 1e-6);
+}
+
+void TestOscilloscope::lostCheckIsIgnored()
+{
+    ScopeRig rig;
+    rig.child<QDial>("dialX")->setValue(5);
+    const QTransform before = rig.view()->transform();
+    rig.window->ChkScaleX(false);
+    rig.window->ChkScaleY(false);
+    QCOMPARE(rig.view()->transform(), before);
+    QCOMPARE(rig.title("boxX"), QString("X=1x5"));
+}
+
+void TestOscilloscope::gridRebuiltOnZoomAndScroll()
+{
+    ScopeRig rig;
+    QGraphicsScene *scene = rig.window->graphicsScene();
+    QCOMPARE(itemsOf<QGraphicsLineItem>(scene), 22);
+    QCOMPARE(itemsOf<QGraphicsSimpleTextItem>(scene), 21);
+    rig.child<QDial>("dialX")->setValue(10);
+    rig.view()->horizontalScrollBar()->setValue(rig.view()->horizontalScrollBar()->minimum());
+    QCOMPARE(itemsOf<QGraphicsLineItem>(scene), 22);
+    QCOMPARE(itemsOf<QGraphicsSimpleTextItem>(scene), 21);
+    // Scrolled to the left end: the first X label is a tenth of the 100 samples in view.
+    QStringList texts;
+    for (QGraphicsItem *item : scene->items(Qt::AscendingOrder)) {
+        if (auto *label = dynamic_cast<QGraphicsSimpleTextItem *>(item)) {
+            texts << label->text();
+            QVERIFY(label->flags() & QGraphicsItem::ItemIgnoresTransformations);
+            QCOMPARE(label->zValue(), -999.0);
+        } else if (auto *line = dynamic_cast<QGraphicsLineItem *>(item)) {
+            QCOMPARE(line->zValue(), -1000.0);
+            QVERIFY(line->pen().isCosmetic());
+        }
+    }
+    QVERIFY2(texts.contains("10") && texts.contains("90") && texts.contains("1.00") && texts.contains("-0.80"),
+             qPrintable(texts.join(' ')));
+    rig.view()->zoomIn();
+    QCOMPARE(itemsOf<QGraphicsLineItem>(scene), 22);
+}
+
+void TestOscilloscope::labelDecimalsStayWithinRange()
+{
+    ScopeRig rig;
+    auto decimalsOfLabels = [&] {
+        int most = 0;
+        for (QGraphicsItem *item : rig.window->graphicsScene()->items()) {
+            if (auto *label = dynamic_cast<QGraphicsSimpleTextItem *>(item)) {
+                const int dot = int(label->text().indexOf('.'));
+                most = std::max(most, dot < 0 ? 0 : int(label->text().size()) - dot - 1);
+            }
+        }
+        return most;
+    };
+    QCOMPARE(decimalsOfLabels(), 2);
+    for (int i = 0; i < 250; ++i)
+        rig.view()->zoomIn();
+    QCOMPARE(decimalsOfLabels(), 9);
+    for (int i = 0; i < 300; ++i)
+        rig.view()->zoomOut();
+    QCOMPARE(decimalsOfLabels(), 0);
+}
+
+void TestOscilloscope::unusableZoomIsSkipped_data()
+{
+    QTest::addColumn<double>("sx");
+    QTest::addColumn<double>("sy");
+    QTest::newRow("zero") << 0.0 << 1.0;
+    QTest::newRow("negative") << 1.0 << -2.0;
+    QTest::newRow("not a number") << std::nan("") << 1.0;
+    QTest::newRow("infinite") << 1.0 << HUGE_VAL;
+}
+
+void TestOscilloscope::unusableZoomIsSkipped()
+{
+    QFETCH(double, sx);
+    QFETCH(double, sy);
+    MyGraphicsView view;
+    view.resize(200, 100);
+    const QTransform before = view.transform();
+    QVERIFY(!view.scaleBy(sx, sy));
+    QCOMPARE(view.transform(), before);
+    QVERIFY(view.scaleBy(2, 3));
+    QCOMPARE(view.transform(), QTransform::fromScale(2, 3));
+}
+
+void TestOscilloscope::emptyViewportKeepsTheView()
+{
+    ScopeRig rig;
+    rig.view()->setFixedSize(0, 0);
+    QCoreApplication::processEvents();
+    QVERIFY(rig.view()->viewport()->width() <= 0 || rig.view()->viewport()->height() <= 0);
+    rig.window->Fit();
+    rig.child<QDial>("dialY")->setValue(7);
+    rig.view()->zoomIn();
+    QVERIFY(rig.view()->transform().isInvertible());
+    QCOMPARE(itemsOf<QGraphicsLineItem>(rig.window->graphicsScene()), 0);
+    // Shown again, it draws as before.
+    rig.view()->setMinimumSize(0, 0);
+    rig.view()->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    QCoreApplication::processEvents();
+    rig.window->Fit();
+    QCOMPARE(rig.title("boxY"), QString("Y=1x7"));
+    QCOMPARE(itemsOf<QGraphicsLineItem>(rig.window->graphicsScene()), 22);
+}
+
+void TestOscilloscope::contextMenuFits()
+{
+    ScopeRig rig;
+    rig.child<QDial>("dialX")->setValue(2);
+    rig.view()->zoomIn();
+    rig.view()->zoomIn();
+    QSignalSpy fit(rig.view(), &MyGraphicsView::fit);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10),
+                            rig.view()->viewport()->mapToGlobal(QPoint(10, 10)));
+    QCoreApplication::sendEvent(rig.view()->viewport(), &event);
+    QCOMPARE(fit.count(), 1);
+    QCOMPARE(rig.title("boxX"), QString("X=1x2"));
+    QCOMPARE(rig.title("boxY"), QString("Y=1x1"));
+}
+
+void TestOscilloscope::liveSamplesFromTheController()
+{
+    ScopeRig rig(2, Link::Open);
+    rig.run();
+    QTRY_VERIFY(rig.sweep().segmentCount() >= 1000);
+    rig.child<QPushButton>("bRun")->setChecked(false);
+    rig.thread.wait();
+    // A test tone: the sweep stays inside the picture and is not flat.
+    double low = 2, high = 0;
+    for (int x = 0; x < 1000; ++x) {
+        const double y = rig.sweep().segment(x).p2().y();
+        low = std::min(low, y);
+        high = std::max(high, y);
+    }
+    QVERIFY(low >= 0 && high <= 2.0);
+    QVERIFY(high - low > 0.5);
+}
+
+void TestOscilloscope::closingWhileRunningSwitchesOff()
+{
+    ScopeRig rig(1, Link::Open);
+    rig.run();
+    rig.window.reset();
+    rig.thread.wait();
+    const QList<Pkt> switches = rig.monitorSwitches();
+    QCOMPARE(switches.size(), 2);
+    QCOMPARE(switches.last().Op, quint8(0));
+    QCOMPARE(switches.last().Ch, quint8(1));
+}
+
+QTEST_MAIN(TestOscilloscope)
+#include "tst_oscilloscope.moc"

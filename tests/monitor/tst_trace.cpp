@@ -1,0 +1,352 @@
+#include "tracepane.h"
+#include "tracerig.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+namespace {
+QStringList paneLines(const TracePane *pane)
+{
+    return pane->toPlainText().split('\n', Qt::SkipEmptyParts);
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+} // namespace
+
+class TestTrace : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void opensStoppedWithDisplayOn();
+    void startAndStopSwitchTheChannelsTicked();
+    void notConnectedLeavesOnlyClose();
+    void connectionLossStops();
+    void linesAsTheControllerSentThem();
+    void twoSignalsShowAFrameOnce();
+    void unknownChannelsShownWithDisplayOff();
+    void logFileEqualsTheLinesThatArrived();
+    void overflowCountedInPaneAndLog();
+    void framesBeforeStopReachTheLog();
+    void logThatCannotBeOpened();
+    void cancelledDialogStartsWithoutLog();
+    void failedWriteReportedOnceAndLoggingStops();
+    void framesWhileStoppedAreDropped();
+    void clearEmptiesThePaneOnly();
+    void quitAsksToCloseWithoutKeep();
+
+private:
+    QTemporaryDir dir;
+};
+
+void TestTrace::opensStoppedWithDisplayOn()
+{
+    TraceRig rig;
+    for (const char *name : {"chkRxB", "chkTxB", "chkRxL", "chkTxL", "chkFile"})
+        QVERIFY2(!rig.child<QCheckBox>(name)->isChecked(), name);
+    QVERIFY(rig.child<QCheckBox>("chkDisplay")->isChecked());
+    QCOMPARE(rig.child<QCheckBox>("chkTxL")->text(), QString("Link   (TxD)"));
+    QCOMPARE(rig.child<QPushButton>("bRun")->text(), QString("Старт"));
+    QVERIFY(rig.child<QPushButton>("bRun")->isCheckable());
+    QVERIFY(rig.child<QPushButton>("bRun")->isEnabled());
+    QVERIFY(rig.child<QGroupBox>("boxCh")->isEnabled());
+    QVERIFY(rig.child<QGroupBox>("boxOpt")->isEnabled());
+    QVERIFY(rig.window->minimumSize().width() >= 400 && rig.window->minimumSize().height() >= 350);
+}
+
+void TestTrace::startAndStopSwitchTheChannelsTicked()
+{
+    TraceRig rig;
+    rig.child<QCheckBox>("chkTxB")->setChecked(true);
+    rig.child<QCheckBox>("chkTxL")->setChecked(true);
+    rig.child<QCheckBox>("chkRxL")->setChecked(true);
+    rig.child<QCheckBox>("chkRxL")->setChecked(false);
+    QVERIFY(rig.switches().isEmpty());
+
+    auto *run = rig.child<QPushButton>("bRun");
+    run->setChecked(true);
+    // The first letter is a Latin C.
+    QCOMPARE(run->text(), QString::fromUtf8("C\u0442\u043e\u043f"));
+    QVERIFY(!rig.child<QGroupBox>("boxCh")->isEnabled());
+    QVERIFY(!rig.child<QCheckBox>("chkFile")->isEnabled());
+    QVERIFY(rig.child<QCheckBox>("chkDisplay")->isEnabled());
+    QTRY_VERIFY(rig.window->findChild<TracePane *>("textLog")->lineCount() > 0);
+
+    run->setChecked(false);
+    rig.settle();
+    QCOMPARE(run->text(), QString::fromUtf8("C\u0442\u0430\u0440\u0442"));
+    QVERIFY(rig.child<QGroupBox>("boxCh")->isEnabled());
+    QVERIFY(rig.child<QCheckBox>("chkFile")->isEnabled());
+    QCOMPARE(rig.switches(), (QList<int>{0x0A, 0}));
+    for (const QString &line : paneLines(rig.child<TracePane>("textLog")))
+        QVERIFY2(line.contains("Bus+ TxD=>") || line.contains("Link TxD=>") || line.contains("потеряно кадров="),
+                 qPrintable(line));
+}
+
+void TestTrace::notConnectedLeavesOnlyClose()
+{
+    FakeClock clock;
+    VirtualController device(clock);
+    TThread thread(&device, &clock);
+    ScriptedPrompts prompts;
+    Trace window(nullptr, &thread, false, prompts);
+    QVERIFY(!window.findChild<QPushButton *>("bRun")->isEnabled());
+    QVERIFY(!window.findChild<QGroupBox *>("boxCh")->isEnabled());
+    QVERIFY(!window.findChild<QGroupBox *>("boxOpt")->isEnabled());
+    QVERIFY(window.findChild<QPushButton *>("bClose")->isEnabled());
+    QVERIFY(window.findChild<QPushButton *>("bReset")->isEnabled());
+    // Connecting enables the start button; the boxes keep their state.
+    window.Conn(true);
+    QVERIFY(window.findChild<QPushButton *>("bRun")->isEnabled());
+    QVERIFY(!window.findChild<QGroupBox *>("boxCh")->isEnabled());
+}
+
+void TestTrace::connectionLossStops()
+{
+    TraceRig rig;
+    rig.prompts.fileNames << dir.filePath("lost.log");
+    rig.child<QCheckBox>("chkFile")->setChecked(true);
+    rig.child<QPushButton>("bRun")->setChecked(true);
+    rig.device.unplug();
+    rig.thread.checkDev();
+    QTRY_VERIFY(!rig.child<QPushButton>("bRun")->isEnabled());
+    QVERIFY(!rig.child<QPushButton>("bRun")->isChecked());
+    QCOMPARE(rig.child<QPushButton>("bRun")->text(), QString::fromUtf8("C\u0442\u0430\u0440\u0442"));
+    QVERIFY(rig.child<QGroupBox>("boxCh")->isEnabled());
+    QCOMPARE(rig.child<TracePane>("textLog")->lineAt(0), "Файл трассировки " + dir.filePath("lost.log") + " закрыт.");
+}
+
+void TestTrace::linesAsTheControllerSentThem()
+{
+    TraceRig rig;
+    rig.child<QPushButton>("bRun")->setChecked(true);
+    rig.settle();
+    rig.push(QByteArray::fromHex("000001a0"));
+    rig.push(QByteArray::fromHex("0001"), QTime(23, 0, 1));
+    rig.push(QByteArray::fromHex("0003ff"), QTime(0, 0, 0));
+    emit rig.thread.traceRdy(rig.thread.trace());
+    // The newest line is at the top.
+    QCOMPARE(
+        paneLines(rig.child<TracePane>("textLog")),
+        (QStringList{"00:00:00-> Link TxD=>0xFF; ", "23:00:01-> Bus+ TxD=>", "09:05:03-> Bus+ RxD=>0x01; 0xA0; "}));
+}
+
+void TestTrace::twoSignalsShowAFrameOnce()
+{
+    TraceRig rig;
+    rig.child<QPushButton>("bRun")->setChecked(true);
+    rig.settle();
+    rig.push(QByteArray::fromHex("000001"));
+    emit rig.thread.traceRdy(rig.thread.trace());
+    emit rig.thread.traceRdy(rig.thread.trace());
+    QCOMPARE(rig.child<TracePane>("textLog")->lineCount(), 1);
+}
+
+void TestTrace::unknownChannelsShownWithDisplayOff()
+{
+    TraceRig rig;
+    const QString path = dir.filePath("display-off.log");
+    rig.prompts.fileNames << path;
+    rig.child<QCheckBox>("chkFile")->setChecked(true);
+    rig.child<QPushButton>("bRun")->setChecked(true);
+    rig.settle();
+    // The display option may change while running; it counts from the next line.
+    rig.child<QCheckBox>("chkDisplay")->setChecked(false);
+    rig.push(QByteArray::fromHex("000001a0"));
+    rig.push(QByteArray::fromHex("000712"));
+    rig.push(QByteArray::fromHex("0002"));
+    rig.push(QByteArray::fromHex("05"));
+    emit rig.thread.traceRdy(rig.thread.trace());
+    rig.child<QPushButton>("bRun")->setChecked(false);
+
+    QCOMPARE(paneLines(rig.child<TracePane>("textLog")),
+             (QStringList{"Файл трассировки " + path + " закрыт.", "09:05:03-> ошибка канала=",
+                          "09:05:03-> ошибка канала=7", "Файл трассировки " + path + " открыт."}));
+    QCOMPARE(readAll(path), QString("09:05:03-> Bus+ RxD=>0x01; 0xA0; \n"
+                                    "09:05:03-> ошибка канала=7\n"
+                                    "09:05:03-> Link RxD=>\n"
+                                    "09:05:03-> ошибка канала=\n")
+                                .toUtf8());
+}
+
+void TestTrace::logFileEqualsTheLinesThatArrived()
+{
+    TraceRig rig;
+    const QString path = dir.filePath("all.log");
+    rig.prompts.fileNames << path;
+    for (const char *name : {"chkRxB", "chkTxB", "chkRxL", "chkTxL", "chkFile"})
+        rig.child<QCheckBox>(name)->setChecked(true);
+    auto *pane = rig.child<TracePane>("textLog");
+    rig.child<QPushButton>("bRun")->setChecked(true);
+    QCOMPARE(rig.prompts.fileDialogs.size(), 1);
+    QCOMPARE(rig.prompts.fileDialogs[0].caption, QString("Сохранить файл"));
+    QCOMPARE(rig.prompts.fileDialogs[0].filter, QString("файл трассировки (*.log);;Все файлы (*.*)"));
+    QTRY_VERIFY(pane->lineCount() > 2000);
+    rig.child<QPushButton>("bRun")->setChecked(false);
+    rig.settle();
+
+    QStringList shown = paneLines(pane);
+    QCOMPARE(shown.takeFirst(), "Файл трассировки " + path + " закрыт.");
+    QCOMPARE(shown.takeLast(), "Файл трассировки " + path + " открыт.");
+    std::reverse(shown.begin(), shown.end());
+    const QByteArray log = readAll(path);
+    QVERIFY(log.endsWith('\n'));
+    QCOMPARE(QString::fromUtf8(log).split('\n', Qt::SkipEmptyParts), shown);
+    // Every channel took part.
+    for (const char *prefix : {"Bus+ RxD=>0x", "Bus+ TxD=>0x", "Link RxD=>0x", "Link TxD=>0x"})
+        QVERIFY2(log.contains(prefix), prefix);
+}
+
+void TestTrace::overflowCountedInPaneAndLog()
+{
+    TraceRig rig;
+    const QString path = dir.filePath("overflow.log");
+    rig.prompts.fileNames << path;
+    rig.child<QCheckBox>("chkFile")->setChecked(true);
+    // No channel ticked: the controller sends nothing, the frames below are all there is.
+    rig.child<QPushButton>("bRun")->setChecked(true);
+    rig.settle();
+    const QByteArray big = QByteArray::fromHex("0002") + QByteArray(1022, '\x11');
+    int taken = 0;
+    while (rig.push(big))
+        ++taken;
+    QVERIFY(!rig.push(big));
+    QVERIFY(!rig.push(big));
+    emit rig.thread.traceRdy(rig.thread.trace());
+    rig.push(QByteArray::fromHex("000042"));
+    emit rig.thread.traceRdy(rig.thread.trace());
+
+    const QStringList log = QString::fromUtf8(readAll(path)).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(log.size(), taken + 2);
+    QVERIFY(log[taken - 1].startsWith("09:05:03-> Link RxD=>0x11; 0x11; "));
+    QVERIFY2(log[taken].endsWith("-> потеряно кадров=3"), qPrintable(log[taken]));
+    QCOMPARE(log[taken + 1], QString("09:05:03-> Bus+ RxD=>0x42; "));
+    const auto *pane = rig.child<TracePane>("textLog");
+    QCOMPARE(pane->lineAt(1), log[taken]);
+    QCOMPARE(pane->lineAt(0), log[taken + 1]);
+}
+
+void TestTrace::framesBeforeStopReachTheLog()
+{
+    TraceRig rig;
+    const QString path = dir.filePath("before-stop.log");
+    rig.prompts.fileNames << path;
+    rig.child<QCheckBox>("chkFile")->setChecked(true);
+    rig.child<QPushButton>("bRun")->setChecked(true);
+    rig.settle();
+    // Waiting in the queue when the user stops: no signal has been handled for them yet.
+    rig.push(QByteArray::fromHex("000101"));
+    rig.push(QByteArray::fromHex("000102"));
+    rig.child<QPushButton>("bRun")->setChecked(false);
+    QCOMPARE(readAll(path), QByteArray("09:05:03-> Bus+ TxD=>0x01; \n09:05:03-> Bus+ TxD=>0x02; \n"));
+}
+
+void TestTrace::logThatCannotBeOpened()
+{
+    TraceRig rig;
+    // Markup in a name is shown as it is.
+    const QString path = dir.filePath("<b>missing</b>/x.log");
+    rig.prompts.fileNames << path;
+    rig.window->setWindowTitle("Монитор - Трассировка");
+    rig.child<QCheckBox>("chkFile")->setChecked(true);
+    rig.child<QPushButton>("bRun")->setChecked(true);
+    QCOMPARE(rig.prompts.warnings.size(), 1);
+    QCOMPARE(rig.prompts.warnings[0].title, QString("Монитор - Трассировка"));
+    QCOMPARE(rig.prompts.warnings[0].text, "Файл " + path + " не удалось открыть.");
+    // The trace runs all the same, shown in the pane only.
+    QCOMPARE(rig.child<QPushButton>("bRun")->text(), QString::fromUtf8("C\u0442\u043e\u043f"));
+    rig.settle();
+    rig.push(QByteArray::fromHex("000001"));
+    emit rig.thread.traceRdy(rig.thread.trace());
+    rig.child<QPushButton>("bRun")->setChecked(false);
+    QCOMPARE(paneLines(rig.child<TracePane>("textLog")), QStringList{"09:05:03-> Bus+ RxD=>0x01; "});
+}
+
+void TestTrace::cancelledDialogStartsWithoutLog()
+{
+    TraceRig rig;
+    rig.child<QCheckBox>("chkFile")->setChecked(true);
+    rig.child<QPushButton>("bRun")->setChecked(true);
+    QCOMPARE(rig.prompts.fileDialogs.size(), 1);
+    QVERIFY(rig.prompts.warnings.isEmpty());
+    rig.child<QPushButton>("bRun")->setChecked(false);
+    rig.settle();
+    QCOMPARE(rig.child<TracePane>("textLog")->lineCount(), 0);
+    QCOMPARE(rig.switches(), (QList<int>{0, 0}));
+}
+
+void TestTrace::failedWriteReportedOnceAndLoggingStops()
+{
+    if (!QFile::exists("/dev/full"))
+        QSKIP("needs /dev/full");
+    TraceRig rig;
+    rig.prompts.fileNames << "/dev/full";
+    rig.child<QCheckBox>("chkFile")->setChecked(true);
+    rig.child<QPushButton>("bRun")->setChecked(true);
+    rig.settle();
+    for (int i = 0; i < 3; ++i) {
+        rig.push(QByteArray::fromHex("000001"));
+        emit rig.thread.traceRdy(rig.thread.trace());
+    }
+    rig.child<QPushButton>("bRun")->setChecked(false);
+    QCOMPARE(rig.prompts.warnings.size(), 1);
+    QCOMPARE(rig.prompts.warnings[0].text, QString("Файл /dev/full не удалось записать."));
+    // Never "closed" as if all went well.
+    QCOMPARE(paneLines(rig.child<TracePane>("textLog")),
+             (QStringList{"09:05:03-> Bus+ RxD=>0x01; ", "09:05:03-> Bus+ RxD=>0x01; ",
+                          "Файл трассировки /dev/full не удалось записать.", "09:05:03-> Bus+ RxD=>0x01; ",
+                          "Файл трассировки /dev/full открыт."}));
+}
+
+void TestTrace::framesWhileStoppedAreDropped()
+{
+    TraceRig rig;
+    rig.push(QByteArray::fromHex("000001"));
+    emit rig.thread.traceRdy(rig.thread.trace());
+    QVERIFY(rig.thread.trace()->isEmpty());
+    rig.child<QPushButton>("bRun")->setChecked(true);
+    rig.settle();
+    emit rig.thread.traceRdy(rig.thread.trace());
+    QCOMPARE(rig.child<TracePane>("textLog")->lineCount(), 0);
+}
+
+void TestTrace::clearEmptiesThePaneOnly()
+{
+    TraceRig rig;
+    const QString path = dir.filePath("clear.log");
+    rig.prompts.fileNames << path;
+    rig.child<QCheckBox>("chkFile")->setChecked(true);
+    rig.child<QPushButton>("bRun")->setChecked(true);
+    rig.settle();
+    rig.push(QByteArray::fromHex("000001"));
+    emit rig.thread.traceRdy(rig.thread.trace());
+    rig.child<QPushButton>("bReset")->click();
+    QCOMPARE(rig.child<TracePane>("textLog")->lineCount(), 0);
+    rig.push(QByteArray::fromHex("000002"));
+    emit rig.thread.traceRdy(rig.thread.trace());
+    QCOMPARE(paneLines(rig.child<TracePane>("textLog")), QStringList{"09:05:03-> Bus+ RxD=>0x02; "});
+    rig.child<QPushButton>("bRun")->setChecked(false);
+    QCOMPARE(readAll(path), QByteArray("09:05:03-> Bus+ RxD=>0x01; \n09:05:03-> Bus+ RxD=>0x02; \n"));
+}
+
+void TestTrace::quitAsksToCloseWithoutKeep()
+{
+    TraceRig rig;
+    rig.window->setWindowTitle("Монитор - Трассировка");
+    QSignalSpy close(rig.window.get(), &Trace::reqClose);
+    rig.child<QPushButton>("bClose")->click();
+    QCOMPARE(close.count(), 1);
+    QCOMPARE(close[0][0].toString(), QString("Монитор - Трассировка"));
+    QCOMPARE(close[0][1].toBool(), false);
+}
+
+QTEST_MAIN(TestTrace)
+#include "tst_trace.moc"
