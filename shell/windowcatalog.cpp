@@ -17,9 +17,15 @@
 #include "wcodec.h"
 #include "wdecoder.h"
 #include "wencoder.h"
+#include "wgpio.h"
 #include "winfo.h"
 #include "winput.h"
+#include "wlink.h"
+#include "wmac.h"
+#include "wmux.h"
 #include "woutput.h"
+#include "wphy.h"
+#include "wradio.h"
 #include "wrecord.h"
 
 #include <algorithm>
@@ -141,14 +147,27 @@ const QList<WindowCatalog::Row> &WindowCatalog::rows()
              return c.adopt(new LoadBrd(c.thread, c.image->identifiers(), TDev::IdentifiersSize));
          }},
 
-        {Type::Net, NetId::Link, Loaded, Channels, nullptr, Block::Link},
-        {Type::Net, NetId::Mux, Loaded, 1, nullptr, Block::Mux},
-        {Type::Net, NetId::Mac, Loaded, 1, nullptr, Block::Mac},
-        {Type::Net, NetId::Phy, Loaded, 1, nullptr, Block::Phy},
+        {Type::Net, NetId::Link, Loaded, Channels,
+         [](const Context &c) {
+             return c.adopt(new WLink(c.thread, c.modelWord(), c.block, c.index, c.level, *c.prompts));
+         },
+         Block::Link},
+        {Type::Net, NetId::Mux, Loaded, 1,
+         [](const Context &c) { return c.adopt(new WMux(c.modelWord(), c.block, c.level)); }, Block::Mux},
+        {Type::Net, NetId::Mac, Loaded, 1,
+         [](const Context &c) { return c.adopt(new WMac(c.thread, c.modelWord(), c.block, c.level, c.connected)); },
+         Block::Mac},
+        {Type::Net, NetId::Phy, Loaded, 1,
+         [](const Context &c) { return c.adopt(new WPhy(c.thread, c.modelWord(), c.block, c.level, c.connected)); },
+         Block::Phy},
 
         {Type::Radio, RadioId::Codec, Loaded, 1, [](const Context &c) { return c.adopt(new WCodec(c.block, c.level)); },
          Block::Codec},
-        {Type::Radio, RadioId::Settings, Loaded, Radios, nullptr, Block::Radio},
+        {Type::Radio, RadioId::Settings, Loaded, Radios,
+         [](const Context &c) {
+             return c.adopt(new WRadio(c.thread, c.modelWord(), c.block, c.index, c.level, c.connected));
+         },
+         Block::Radio},
         {Type::Radio, RadioId::MicrophoneInput, Loaded, Radios, openInput, Block::Input},
         {Type::Radio, RadioId::ReceiverOutput, Loaded, Radios, openOutput, Block::Output},
         {Type::Radio, RadioId::HeadsetOutput, Loaded, Radios, openOutput, Block::Output, headsetOutput},
@@ -161,7 +180,11 @@ const QList<WindowCatalog::Row> &WindowCatalog::rows()
          [](const Context &c) { return c.adopt(new WDecoder(c.thread, c.block, c.index, c.level, c.connected)); },
          Block::Decoder},
 
-        {Type::Gpio, 0, Loaded, Ports, nullptr, Block::Gpio},
+        {Type::Gpio, 0, Loaded, Ports,
+         [](const Context &c) {
+             return c.adopt(new WGpio(c.thread, c.modelWord(), c.block, c.index, c.level, c.connected));
+         },
+         Block::Gpio},
         {Type::Amp, 0, Loaded, 1,
          [](const Context &c) { return c.adopt(new WAmp(c.thread, c.block, c.level, c.connected)); }, Block::Amp},
         {Type::Record, 0, Loaded, 1,
