@@ -43,7 +43,10 @@ quint8 *WindowContext::workingAt(int imageOffset) const
 
 template <class Window> QWidget *WindowContext::adopt(Window *window) const
 {
-    QObject::connect(window, &Window::reqClose, host, &TerminalWindow::closeWin);
+    // t530ctl builds editors for a new image's defaults without a main window to close them.
+    if (host) {
+        QObject::connect(window, &Window::reqClose, host, &TerminalWindow::closeWin);
+    }
     return window;
 }
 
