@@ -5,6 +5,7 @@
 
 #include <QtEndian>
 #include <cstring>
+#include <iterator>
 #include <utility>
 
 namespace {
@@ -12,7 +13,8 @@ constexpr int ModelWordOffset = TDev::IdentityOffset;
 constexpr int VersionWordOffset = TDev::IdentityOffset + 2;
 constexpr int CheckedOffset = 2;
 
-const std::pair<BlockView::Kind, int> DefaultsOrder[] = {
+// The recorder comes after output selector 4: bytes 172..181 are both, and hold the recorder's defaults.
+const std::pair<BlockView::Kind, int> CreationOrder[] = {
     {BlockView::Codec, 0},   {BlockView::Radio, 0},   {BlockView::Radio, 1},   {BlockView::Input, 0},
     {BlockView::Input, 1},   {BlockView::Output, 0},  {BlockView::Output, 1},  {BlockView::Output, 2},
     {BlockView::Output, 3},  {BlockView::Output, 4},  {BlockView::Output, 5},  {BlockView::Encoder, 0},
@@ -32,11 +34,16 @@ TDev DevImage::create(quint16 model, QDate today, const BlockDefaults &blockDefa
     dev.setWord(ModelWordOffset, model);
     dev.setWord(VersionWordOffset, TDev::SupportedVersion);
     if (blockDefaults) {
-        for (const auto &[kind, index] : DefaultsOrder)
+        for (const auto &[kind, index] : CreationOrder)
             blockDefaults(dev, kind, index);
     }
     Identifiers::setDefaults(dev.identifiers(), today);
     return dev;
+}
+
+QList<std::pair<BlockView::Kind, int>> DevImage::creationOrder()
+{
+    return {std::begin(CreationOrder), std::end(CreationOrder)};
 }
 
 QString DevImage::modelName(quint16 model)

@@ -4,8 +4,10 @@
 #include "tdev.h"
 
 #include <QDate>
+#include <QList>
 #include <QString>
 #include <functional>
+#include <utility>
 
 // Operations on a whole configuration image: creation and the file check word.
 class DevImage
@@ -18,6 +20,9 @@ public:
     // order where the recorder comes after output selector 4 (they share bytes 172..181), and the
     // identifiers block given its defaults with today's date. Without blockDefaults the blocks stay zero.
     static TDev create(quint16 model, QDate today, const BlockDefaults &blockDefaults = {});
+
+    // The blocks in the order create() fills them.
+    static QList<std::pair<BlockView::Kind, int>> creationOrder();
 
     static QString modelName(quint16 model);
 

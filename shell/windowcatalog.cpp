@@ -22,9 +22,15 @@
 #include "wcodec.h"
 #include "wdecoder.h"
 #include "wencoder.h"
+#include "wgpio.h"
 #include "winfo.h"
 #include "winput.h"
+#include "wlink.h"
+#include "wmac.h"
+#include "wmux.h"
 #include "woutput.h"
+#include "wphy.h"
+#include "wradio.h"
 #include "wrecord.h"
 
 #include <algorithm>
@@ -42,7 +48,10 @@ quint8 *WindowContext::workingAt(int imageOffset) const
 
 template <class Window> QWidget *WindowContext::adopt(Window *window) const
 {
-    QObject::connect(window, &Window::reqClose, host, &TerminalWindow::closeWin);
+    // t530ctl builds editors for a new image's defaults without a main window to close them.
+    if (host) {
+        QObject::connect(window, &Window::reqClose, host, &TerminalWindow::closeWin);
+    }
     return window;
 }
 
@@ -151,14 +160,27 @@ const QList<WindowCatalog::Row> &WindowCatalog::rows()
              return c.adopt(new LoadBrd(c.thread, c.image->identifiers(), TDev::IdentifiersSize));
          }},
 
-        {Type::Net, NetId::Link, Loaded, Channels, nullptr, Block::Link},
-        {Type::Net, NetId::Mux, Loaded, 1, nullptr, Block::Mux},
-        {Type::Net, NetId::Mac, Loaded, 1, nullptr, Block::Mac},
-        {Type::Net, NetId::Phy, Loaded, 1, nullptr, Block::Phy},
+        {Type::Net, NetId::Link, Loaded, Channels,
+         [](const Context &c) {
+             return c.adopt(new WLink(c.thread, c.modelWord(), c.block, c.index, c.level, *c.prompts));
+         },
+         Block::Link},
+        {Type::Net, NetId::Mux, Loaded, 1,
+         [](const Context &c) { return c.adopt(new WMux(c.modelWord(), c.block, c.level)); }, Block::Mux},
+        {Type::Net, NetId::Mac, Loaded, 1,
+         [](const Context &c) { return c.adopt(new WMac(c.thread, c.modelWord(), c.block, c.level, c.connected)); },
+         Block::Mac},
+        {Type::Net, NetId::Phy, Loaded, 1,
+         [](const Context &c) { return c.adopt(new WPhy(c.thread, c.modelWord(), c.block, c.level, c.connected)); },
+         Block::Phy},
 
         {Type::Radio, RadioId::Codec, Loaded, 1, [](const Context &c) { return c.adopt(new WCodec(c.block, c.level)); },
          Block::Codec},
-        {Type::Radio, RadioId::Settings, Loaded, Radios, nullptr, Block::Radio},
+        {Type::Radio, RadioId::Settings, Loaded, Radios,
+         [](const Context &c) {
+             return c.adopt(new WRadio(c.thread, c.modelWord(), c.block, c.index, c.level, c.connected));
+         },
+         Block::Radio},
         {Type::Radio, RadioId::MicrophoneInput, Loaded, Radios, openInput, Block::Input},
         {Type::Radio, RadioId::ReceiverOutput, Loaded, Radios, openOutput, Block::Output},
         {Type::Radio, RadioId::HeadsetOutput, Loaded, Radios, openOutput, Block::Output, headsetOutput},
@@ -171,7 +193,11 @@ const QList<WindowCatalog::Row> &WindowCatalog::rows()
          [](const Context &c) { return c.adopt(new WDecoder(c.thread, c.block, c.index, c.level, c.connected)); },
          Block::Decoder},
 
-        {Type::Gpio, 0, Loaded, Ports, nullptr, Block::Gpio},
+        {Type::Gpio, 0, Loaded, Ports,
+         [](const Context &c) {
+             return c.adopt(new WGpio(c.thread, c.modelWord(), c.block, c.index, c.level, c.connected));
+         },
+         Block::Gpio},
         {Type::Amp, 0, Loaded, 1,
          [](const Context &c) { return c.adopt(new WAmp(c.thread, c.block, c.level, c.connected)); }, Block::Amp},
         {Type::Record, 0, Loaded, 1,

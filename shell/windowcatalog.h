@@ -37,8 +37,8 @@ struct WindowContext
     const quint8 *modelWord() const;
     // The working-copy bytes of an image offset: a second block, such as the recorder's levels.
     quint8 *workingAt(int imageOffset) const;
-    // Connects the window's reqClose(QString,bool) to the shell's closeWin; every factory hands its
-    // window back through here.
+    // Connects the window's reqClose(QString,bool) to the shell's closeWin (when there is a host); every
+    // factory hands its window back through here.
     template <class Window> QWidget *adopt(Window *window) const;
 };
 
@@ -88,6 +88,7 @@ public:
     static QWidget *open(quint32 code, WindowContext base);
 
     // The editors' defaults for a new image: each block's editor is built at level 0 on it and
-    // deleted again. Blocks whose editor does not exist yet stay zero.
+    // deleted again. Blocks whose editor does not exist yet stay zero. The terminal's "Создать" and
+    // `t530ctl new` both fill their images here; base needs only the prompts (and no host) for that.
     static DevImage::BlockDefaults blockDefaults(const WindowContext &base);
 };

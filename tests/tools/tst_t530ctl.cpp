@@ -189,9 +189,10 @@ private Q_SLOTS:
     {
         const Run run = ctl({"--help"});
         QCOMPARE(run.status, 0);
-        for (const char *command : {"info", "read -o FILE.mcd", "write FILE.mcd", "dump FILE.mcd [--json]",
-                                    "load-dsp FILE.rom", "load-mcu FILE.bin", "boot-dsp FILE.rom", "load-id FILE.mcd",
-                                    "stats [--channel N | --radio N]", "set-service-code --level N"})
+        for (const char *command :
+             {"info", "read -o FILE.mcd", "write FILE.mcd", "dump FILE.mcd [--json]", "load-dsp FILE.rom",
+              "load-mcu FILE.bin", "boot-dsp FILE.rom", "load-id FILE.mcd", "stats [--channel N | --radio N]",
+              "set-service-code --level N", "new --model LT|NT -o FILE.mcd"})
             QVERIFY2(run.out.contains(command), command);
         QVERIFY(run.out.contains("--service-code"));
         QVERIFY(run.out.contains("Exit status"));
@@ -222,6 +223,10 @@ private Q_SLOTS:
         QTest::newRow("zero count") << QStringList{"--virtual", "stats", "--count", "0"} << "--count must be";
         QTest::newRow("bad model") << QStringList{"--virtual-model=XT", "info"} << "--virtual-model must be LT or NT";
         QTest::newRow("bad faults") << QStringList{"--virtual", "--faults=1,x", "info"} << "--faults must be";
+        QTest::newRow("new without model") << QStringList{"new", "-o", "a.mcd"} << "new needs --model LT or --model NT";
+        QTest::newRow("new of another model")
+            << QStringList{"new", "--model", "MT", "-o", "a.mcd"} << "--model must be LT or NT, not \"MT\"";
+        QTest::newRow("new without -o") << QStringList{"new", "--model", "LT"} << "new needs -o FILE.mcd";
     }
     void usageError()
     {
@@ -230,6 +235,50 @@ private Q_SLOTS:
         const Run run = ctl(arguments);
         QCOMPARE(run.status, 2);
         QVERIFY2(run.err.contains(message), qPrintable(run.err));
+    }
+
+    void newWritesADefaultConfiguration_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<quint16>("modelWord");
+        QTest::addColumn<quint16>("ownAddress"); // low word of IP channel 1's own address
+        QTest::addColumn<quint16>("gpioMode");   // port 1
+        QTest::newRow("LT") << QStringList{"new", "--model", "LT", "-o", "new.mcd"} << TDev::ModelLT << quint16(0x010A)
+                            << quint16(1);
+        // A program option with its value before the command's name.
+        QTest::newRow("NT") << QStringList{"--virtual-model", "LT", "new", "--model", "nt", "-o", "new.mcd"}
+                            << TDev::ModelNT << quint16(0x011A) << quint16(2);
+    }
+    void newWritesADefaultConfiguration()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(quint16, modelWord);
+        QFETCH(quint16, ownAddress);
+        QFETCH(quint16, gpioMode);
+        const QDate before = QDate::currentDate();
+        const Run run = ctl(arguments);
+        QCOMPARE(run.status, 0);
+        QVERIFY2(run.err.contains("Создана новая конфигурация контроллера " + DevImage::modelName(modelWord)),
+                 qPrintable(run.err));
+        QVERIFY(run.err.contains("new configuration saved to new.mcd"));
+        TDev written;
+        QCOMPARE(McdFile::read(path("new.mcd"), written), McdFile::Result::Ok);
+        // Made today, whichever day it was when the program ran.
+        const QDate made(Identifiers::year(written.identifiers()), Identifiers::month(written.identifiers()),
+                         Identifiers::day(written.identifiers()));
+        QVERIFY(made == before || made == QDate::currentDate());
+        QCOMPARE(written.modelWord(), modelWord);
+        QCOMPARE(written.versionWord(), TDev::SupportedVersion);
+        // The editors' defaults, not zero blocks (the whole image is compared with the terminal's elsewhere).
+        QCOMPARE(written.word(270 + 10), ownAddress);
+        QCOMPARE(written.word(702), gpioMode);
+    }
+
+    void newOverAnUnwritablePathFails()
+    {
+        const Run run = ctl({"new", "--model", "LT", "-o", path("missing/new.mcd")});
+        QCOMPARE(run.status, 2);
+        QVERIFY2(run.err.contains("missing/new.mcd"), qPrintable(run.err));
     }
 
     void infoShowsIdentityAndIdentifiers()

@@ -5,6 +5,7 @@
 #include "dumpcommand.h"
 #include "infocommand.h"
 #include "loadcommand.h"
+#include "newcommand.h"
 #include "programversion.h"
 #include "readcommand.h"
 #include "servicecodes.h"
@@ -28,6 +29,7 @@ CtlProgram::CtlProgram()
     commands.push_back(std::make_unique<ReadCommand>(console));
     commands.push_back(std::make_unique<WriteCommand>(console));
     commands.push_back(std::make_unique<DumpCommand>(console));
+    commands.push_back(std::make_unique<NewCommand>(console));
     commands.push_back(std::make_unique<LoadCommand>(LoadCommand::Dsp, console));
     commands.push_back(std::make_unique<LoadCommand>(LoadCommand::Mcu, console));
     commands.push_back(std::make_unique<LoadCommand>(LoadCommand::Boot, console));
@@ -49,6 +51,15 @@ int CtlProgram::run(const QStringList &arguments)
     if (!outcome.message.isEmpty())
         console.note(Program + QStringLiteral(": ") + outcome.message);
     return outcome.status;
+}
+
+bool CtlProgram::needsWindows(const QStringList &arguments)
+{
+    QCommandLineParser program;
+    program.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
+    addProgramOptions(program);
+    return program.parse(DeviceOptions::normalizedArguments(arguments)) && !program.positionalArguments().isEmpty() &&
+           program.positionalArguments().constFirst() == NewCommand::Name;
 }
 
 Outcome CtlProgram::execute(const QStringList &arguments)
@@ -120,7 +131,7 @@ Outcome CtlProgram::execute(const QStringList &arguments)
     return closed;
 }
 
-void CtlProgram::addProgramOptions(QCommandLineParser &parser) const
+void CtlProgram::addProgramOptions(QCommandLineParser &parser)
 {
     parser.addHelpOption();
     parser.addOption(QCommandLineOption(VersionName, QStringLiteral("Print the program's version and exit.")));

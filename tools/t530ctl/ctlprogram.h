@@ -19,12 +19,15 @@ public:
     ~CtlProgram();
 
     int run(const QStringList &arguments);
+    // Whether the command line asks for a command that builds widgets (unseen), so the program needs a
+    // QApplication rather than a QCoreApplication. Read before either exists.
+    static bool needsWindows(const QStringList &arguments);
 
 private:
     static constexpr int HelpWidth = 80;
 
     Outcome execute(const QStringList &arguments);
-    void addProgramOptions(QCommandLineParser &parser) const;
+    static void addProgramOptions(QCommandLineParser &parser);
     Command *find(const QString &name) const;
     // The level the service code selects: 1 without a code or with one that matches none.
     int level(const QCommandLineParser &parser, bool *refused) const;

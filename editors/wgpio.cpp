@@ -1,0 +1,62 @@
+#include "wgpio.h"
+
+#include "blockwords.h"
+#include "ui_wgpio.h"
+
+namespace {
+constexpr double TickMs = 31.25;
+constexpr int Off = 0;
+constexpr int Input = 1;
+constexpr int Output = 2;
+constexpr quint16 DefaultPeriod = 32; // 1000 ms
+} // namespace
+
+WGpio::WGpio(TThread *thread, const quint8 *model, quint8 *block, quint8 index, quint8 level, bool connected,
+             QWidget *parent)
+    : QWidget(parent), ui(std::make_unique<Ui::GpioClass>()), frame(this, *this, BlockView::Gpio, thread, level),
+      block(block), index(index), lt(!(qFromLittleEndian<quint16>(model) & 1))
+{
+    ui->setupUi(this);
+    ui->Mode->addItem(tr("Отключен"));
+    if (!lt || index == 0)
+        ui->Mode->addItem(tr("Вход"));
+    if (!lt || index == 1)
+        ui->Mode->addItem(tr("Выход"));
+
+    frame.attach(connected);
+    connect(&frame, &EditorFrame::reqClose, this, &WGpio::reqClose);
+    frame.start();
+}
+
+WGpio::~WGpio() = default;
+
+void WGpio::load()
+{
+    const BlockWords words(block);
+    // A mode the port does not know is shown as off, never as an output.
+    const int mode = words.word(0) > Output ? Off : words.word(0);
+    // The LT's ports have one direction each: any mode but off is that direction.
+    ui->Mode->setCurrentIndex(lt ? (mode != Off ? 1 : 0) : mode);
+    ui->Time->setValue(words.word(1) * TickMs);
+}
+
+bool WGpio::store()
+{
+    BlockWords words(block);
+    const int selected = ui->Mode->currentIndex();
+    if (!lt)
+        words.setWord(0, quint16(selected));
+    else
+        words.setWord(0, selected == 0 ? Off : (index == 0 ? Input : Output));
+    words.setWord(1, quint16(ui->Time->value() / TickMs));
+    return true;
+}
+
+void WGpio::defaults()
+{
+    BlockWords words(block);
+    // The LT's port 0 is an input and its port 1 an output; the NT's the other way round.
+    const bool output = lt ? index == 1 : index == 0;
+    words.setWord(0, output ? Output : Input);
+    words.setWord(1, DefaultPeriod);
+}
