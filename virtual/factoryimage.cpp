@@ -125,10 +125,12 @@ void FactoryImage::workingSettings(quint8 *configuration, quint16 model)
         const quint16 remote = quint16(0x013C + c);
         // Gateway 192.168.1.1, mask 255.255.255.0, own address 192.168.1.50, remote 192.168.1.(60 + c).
         w.words(270 + 54 * c, {0xC0A8, 0x0101, 0xFFFF, 0xFF00, 0xC0A8, 0x0132, 0xC0A8, remote});
-        // Ports; ToS 0, TTL 128; N0 10, N1 512 bytes, N2 5, N3 3; K 8; T0 1 s, T1 0.5 s, T2 0.25 s, T3 1 s and
-        // the loss time; acknowledgements, adaptive timers, enabled; GPIO, radio and audio carried.
+        // Ports; ToS 0, TTL 128; N0 10, N1 512 bytes, N2 5, N3 3; K 8; T0 1 s, T1 from 0.25 s one tick longer
+        // on each channel (so each channel's counters can be told apart), T2 0.25 s, T3 1 s and the loss time;
+        // acknowledgements, fixed timers, enabled; GPIO, radio and audio carried.
+        const quint16 t1 = quint16(8 + c);
         const std::initializer_list<quint16> link = {port, port, 0,  128, 10,  31,   5,     3,     8, 32,
-                                                     16,   8,    32, 128, 0x7, gpio, radio, audio, 0};
+                                                     t1,   8,    32, 128, 0x5, gpio, radio, audio, 0};
         w.words(270 + 54 * c + 16, link);
     }
     const quint16 *phy = nt ? PhyDefaultsNT : PhyDefaultsLT;

@@ -286,12 +286,13 @@ void TestConfigTransfer::lateReplyDuringALoadKeepsTheLinkInStep()
 
     // Counter blocks come from the channel and the interface asked for.
     rig.thread.addReport(1, 3);
-    rig.thread.addReport(2, 1);
+    rig.thread.addReport(2, 0);
     rig.thread.pollReport();
     rig.settle();
     QCOMPARE(rdy.count(), 1);
+    // Channel 3's own T1; interface 0 is the GM radio of the factory set-up.
     QCOMPARE(rig.thread.report()->link[3].word[6], 8u + 3u);
-    QCOMPARE(rig.thread.report()->radio[1].word[1], quint16(0x0C));
+    QCOMPARE(rig.thread.report()->radio[0].word[0], quint16(1));
 }
 
 void TestConfigTransfer::recordChecksum_data()

@@ -232,7 +232,8 @@ private Q_SLOTS:
         TReport report = emptyReport();
         report.link[2].word[14] = load;
         report.link[2].word[15] = size;
-        const ReportText::Field *bar = fieldOf(ReportText::channel(report, 2), "barWinLoad");
+        const ReportText::Figures figures = ReportText::channel(report, 2);
+        const ReportText::Field *bar = fieldOf(figures, "barWinLoad");
         QVERIFY(bar);
         QCOMPARE(bar->kind, ReportText::Field::Bar);
         QCOMPARE(bar->value, value);

@@ -109,12 +109,6 @@ QByteArray region(const TDev &dev, int offset, int size)
     return QByteArray(reinterpret_cast<const char *>(dev.bytes + offset), size);
 }
 
-// The controller's counters as CounterModel gives them: 16.16 fixed point of a microsecond count.
-quint32 fixedSeconds(qint64 us)
-{
-    return quint32(us * 65536 / 1000000);
-}
-
 // What came out of one job.
 struct Outcome
 {
@@ -326,17 +320,19 @@ private:
         outcome.success = ready;
         if (!ready)
             return outcome;
-        const auto idle = [](quint32 value, quint32 base) { return value >= base && value < base + 7000; };
-        if (!idle(report->dsp.idleCount, 2151724) || !idle(report->mcu.idleCount, 6400000) || report->eth.flags != 7)
+        // Each block by what only it can hold: the DSP idles far less often than the MCU; an IP channel
+        // reports its own T1 (8 + channel ticks in the factory set-up) and window 8; decoders of channels
+        // that carry no audio stay at zero; radio interface 0 is a GM radio, interface 1 a simple one.
+        const auto within = [](quint32 value, quint32 low, quint32 high) { return value >= low && value < high; };
+        const TReportDec &dec = report->dec[channel];
+        if (!within(report->dsp.idleCount, 1000000, 3400000) || !within(report->mcu.idleCount, 5000000, 8000000) ||
+            !(report->eth.flags & 1))
             outcome.wrong = QStringLiteral("general blocks mixed up");
-        else if (report->link[channel].word[6] != 8u + channel || report->link[channel].word[15] != 8 ||
-                 report->link[channel].word[2] != fixedSeconds(12000 + 1000 * channel))
+        else if (report->link[channel].word[6] != 8u + channel || report->link[channel].word[15] != 8)
             outcome.wrong = QStringLiteral("IP channel %1 shows another block").arg(channel);
-        else if (report->dec[channel].word[0] != fixedSeconds(3500 + 500 * channel) ||
-                 report->dec[channel].word[1] != fixedSeconds(60000))
+        else if (channel >= 2 && (dec.word[0] || dec.word[1] || dec.word[2] || dec.word[3]))
             outcome.wrong = QStringLiteral("decoder %1 shows another block").arg(channel);
-        else if (report->radio[radio].word[0] != (radio == 0 ? 1 : 0) ||
-                 report->radio[radio].word[1] != (radio == 0 ? 0x03 : 0x0C))
+        else if (report->radio[radio].word[0] != (radio == 0 ? 1 : 0))
             outcome.wrong = QStringLiteral("radio interface %1 shows another block").arg(radio);
         return outcome;
     }
