@@ -189,10 +189,10 @@ private Q_SLOTS:
     {
         const Run run = ctl({"--help"});
         QCOMPARE(run.status, 0);
-        for (const char *command :
-             {"info", "read -o FILE.mcd", "write FILE.mcd", "dump FILE.mcd [--json]", "load-dsp FILE.rom",
-              "load-mcu FILE.bin", "boot-dsp FILE.rom", "load-id FILE.mcd", "stats [--channel N | --radio N]",
-              "set-service-code --level N", "new --model LT|NT -o FILE.mcd"})
+        for (const char *command : {"info", "read -o FILE.mcd", "write FILE.mcd", "dump FILE.mcd [--json]",
+                                    "diff A.mcd B.mcd|--controller [--json]", "load-dsp FILE.rom", "load-mcu FILE.bin",
+                                    "boot-dsp FILE.rom", "load-id FILE.mcd", "stats [--channel N | --radio N]",
+                                    "set-service-code --level N", "new --model LT|NT -o FILE.mcd"})
             QVERIFY2(run.out.contains(command), command);
         QVERIFY(run.out.contains("--service-code"));
         QVERIFY(run.out.contains("Exit status"));
@@ -396,6 +396,99 @@ private Q_SLOTS:
         }
         QCOMPARE(next, TDev::IdentifiersOffset);
         QVERIFY(ctl({"dump", "nt.mcd"}).out.contains("decoder of IP channel 8 (offset 264, 3 words):"));
+    }
+
+    void diffNamesEachDifferingField_data()
+    {
+        QTest::addColumn<QList<int>>("offsets");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("identical") << QList<int>{} << 0 << QStringList{};
+        QTest::newRow("one IP channel field")
+            << QList<int>{384} << 1
+            << QStringList{"IP channel 3 (offset 378, 27 words):", "  word 4 (offset 384): 0x0A80 -> 0xBEEF"};
+        QTest::newRow("two blocks")
+            << QList<int>{4, 702} << 1
+            << QStringList{"radio interface 1 (offset 4, 13 words):", "  word 1 (offset 4):   0x001C -> 0xBEEF",
+                           "GPIO port 1 (offset 702, 2 words):", "  word 1 (offset 702): 0x1332 -> 0xBEEF"};
+    }
+
+    void diffNamesEachDifferingField()
+    {
+        QFETCH(QList<int>, offsets);
+        QFETCH(int, status);
+        QFETCH(QStringList, lines);
+        const TDev dev = image(TDev::ModelLT);
+        TDev changed = dev;
+        for (const int offset : offsets)
+            changed.setWord(offset, 0xBEEF);
+        QVERIFY(writeAll(path("a.mcd"), fileOf(dev)));
+        QVERIFY(writeAll(path("b.mcd"), fileOf(changed)));
+
+        const Run run = ctl({"diff", "a.mcd", "b.mcd"});
+        QCOMPARE(run.status, status);
+        QCOMPARE(run.out, lines.isEmpty() ? QString() : lines.join(u'\n') + u'\n');
+
+        const Run json = ctl({"diff", "a.mcd", "b.mcd", "--json"});
+        QCOMPARE(json.status, status);
+        const QJsonObject object = QJsonDocument::fromJson(json.out.toUtf8()).object();
+        QCOMPARE(object["equal"].toBool(), offsets.isEmpty());
+        QList<int> found;
+        for (const QJsonValue &block : object["blocks"].toArray()) {
+            for (const QJsonValue &word : block["words"].toArray()) {
+                QCOMPARE(word["old"].toInt(), int(dev.word(word["offset"].toInt())));
+                QCOMPARE(word["new"].toInt(), 0xBEEF);
+                found << word["offset"].toInt();
+            }
+        }
+        QCOMPARE(found, offsets);
+    }
+
+    void diffAgainstTheController()
+    {
+        QCOMPARE(ctl({virtualState(), "read", "-o", "a.mcd"}).status, 0);
+        const Run same = ctl({virtualState(), "diff", "a.mcd", "--controller"});
+        QCOMPARE(same.status, 0);
+        QCOMPARE(same.out, QString());
+
+        TDev dev;
+        QCOMPARE(McdFile::read(path("a.mcd"), dev), McdFile::Result::Ok);
+        const quint16 old = dev.word(440);
+        dev.setWord(440, quint16(old ^ 0x0100));
+        Identifiers::setSerial(dev.identifiers(), 4321);
+        QVERIFY(writeAll(path("a.mcd"), fileOf(dev)));
+        const Run differ = ctl({virtualState(), "diff", "a.mcd", "--controller", "--json"});
+        QCOMPARE(differ.status, 1);
+        const QJsonObject object = QJsonDocument::fromJson(differ.out.toUtf8()).object();
+        QCOMPARE(object["identifiers"]["serialNumber"]["old"].toInt(), 4321);
+        QCOMPARE(object["identity"].toObject(), QJsonObject());
+        const QJsonArray blocks = object["blocks"].toArray();
+        QCOMPARE(blocks.size(), 1);
+        QCOMPARE(blocks[0]["name"].toString(), "IP channel 4");
+        QCOMPARE(blocks[0]["words"][0]["offset"].toInt(), 440);
+        QCOMPARE(blocks[0]["words"][0]["old"].toInt(), int(old ^ 0x0100));
+        QCOMPARE(blocks[0]["words"][0]["new"].toInt(), int(old));
+    }
+
+    void diffRefusesWhatItCannotCompare_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("one file") << QStringList{"diff", "a.mcd"};
+        QTest::newRow("three files") << QStringList{"diff", "a.mcd", "a.mcd", "a.mcd"};
+        QTest::newRow("file and controller") << QStringList{"--virtual", "diff", "a.mcd", "a.mcd", "--controller"};
+        QTest::newRow("missing file") << QStringList{"diff", "a.mcd", "missing.mcd"};
+        QTest::newRow("damaged file") << QStringList{"diff", "a.mcd", "damaged.mcd"};
+    }
+
+    void diffRefusesWhatItCannotCompare()
+    {
+        QFETCH(QStringList, arguments);
+        const QByteArray file = fileOf(image(TDev::ModelLT));
+        QVERIFY(writeAll(path("a.mcd"), file));
+        QVERIFY(writeAll(path("damaged.mcd"), damaged(file)));
+        const Run run = ctl(arguments);
+        QCOMPARE(run.status, 2);
+        QCOMPARE(run.out, QString());
     }
 
     void loadDspProgramsTheSerialFlash_data()

@@ -2,6 +2,7 @@
 
 #include "deviceoptions.h"
 #include "devicesession.h"
+#include "diffcommand.h"
 #include "dumpcommand.h"
 #include "infocommand.h"
 #include "loadcommand.h"
@@ -29,6 +30,7 @@ CtlProgram::CtlProgram()
     commands.push_back(std::make_unique<ReadCommand>(console));
     commands.push_back(std::make_unique<WriteCommand>(console));
     commands.push_back(std::make_unique<DumpCommand>(console));
+    commands.push_back(std::make_unique<DiffCommand>(console));
     commands.push_back(std::make_unique<NewCommand>(console));
     commands.push_back(std::make_unique<LoadCommand>(LoadCommand::Dsp, console));
     commands.push_back(std::make_unique<LoadCommand>(LoadCommand::Mcu, console));
@@ -221,7 +223,7 @@ QString CtlProgram::programHelp(const QCommandLineParser &parser) const
                      0)
           << QString() << QStringLiteral("Exit status:") << wrapped(QStringLiteral("success"), 5, QStringLiteral("  0"))
           << wrapped(QStringLiteral("the controller answered with a failure: refused image, CRC mismatch, verify "
-                                    "differences, boot loader gave up"),
+                                    "differences, boot loader gave up; for diff: the configurations differ"),
                      5, QStringLiteral("  1"))
           << wrapped(QStringLiteral("usage error, a command above the service level, an unreadable or invalid file, "
                                     "or a file or standard output that could not be written"),

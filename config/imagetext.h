@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QJsonObject>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -14,18 +15,33 @@ class ImageText
 public:
     using Identity = std::array<quint16, 7>;
 
+    // One named field as the text shows it (label: text) and the members it gives the JSON object.
+    struct Field
+    {
+        QString label;
+        QString text;
+        QJsonObject json;
+    };
+
     static Identity identityOf(const TDev &dev);
+    static QList<Field> identityFields(const Identity &identity);
+    static QList<Field> identifierFields(const quint8 *block);
     static QStringList identityLines(const Identity &identity);
     static QStringList identifierLines(const quint8 *block);
     // Check words, identity, identifiers and the words of every configuration block.
     static QStringList dumpLines(const TDev &dev);
     static QJsonObject dumpJson(const TDev &dev);
 
+    static QString hexWord(quint16 value);
+    // The line that opens a block's words: its name, image offset and size.
+    static QString blockHeader(const QString &name, int offset, int size);
+
 private:
     static constexpr int WordsPerLine = 8;
 
     static QString line(const QString &label, const QString &value);
-    static QString hexWord(quint16 value);
+    static QStringList lines(const QList<Field> &fields);
+    static QJsonObject json(const QList<Field> &fields);
     static QString version(quint16 word);
     static QString processorSerial(const Identity &identity);
     static QString processorId(const Identity &identity);

@@ -79,56 +79,90 @@ QString ImageText::validity(bool valid)
     return valid ? QStringLiteral("valid") : QStringLiteral("not valid");
 }
 
-QStringList ImageText::identityLines(const Identity &identity)
+QList<ImageText::Field> ImageText::identityFields(const Identity &identity)
 {
     return {
-        line(QStringLiteral("Model"),
-             DevImage::modelName(identity[0]) + QStringLiteral(" (") + hexWord(identity[0]) + u')'),
-        line(QStringLiteral("Software version"), version(identity[1])),
-        line(QStringLiteral("Processor serial"), processorSerial(identity)),
-        line(QStringLiteral("Processor id"), processorId(identity)),
+        {QStringLiteral("Model"), DevImage::modelName(identity[0]) + QStringLiteral(" (") + hexWord(identity[0]) + u')',
+         QJsonObject{{"model", DevImage::modelName(identity[0])}, {"modelWord", identity[0]}}},
+        {QStringLiteral("Software version"), version(identity[1]),
+         QJsonObject{{"version", version(identity[1])}, {"versionWord", identity[1]}}},
+        {QStringLiteral("Processor serial"), processorSerial(identity),
+         QJsonObject{{"processorSerial", processorSerial(identity)}}},
+        {QStringLiteral("Processor id"), processorId(identity), QJsonObject{{"processorId", processorId(identity)}}},
     };
+}
+
+QList<ImageText::Field> ImageText::identifierFields(const quint8 *block)
+{
+    const quint16 serial = Identifiers::serial(block);
+    return {
+        {QStringLiteral("Serial number"), QString::number(serial), QJsonObject{{"serialNumber", serial}}},
+        {QStringLiteral("Production date"), date(block), QJsonObject{{"productionDate", date(block)}}},
+        {QStringLiteral("MAC address"), mac(block), QJsonObject{{"mac", mac(block)}}},
+        {QStringLiteral("Description"), Identifiers::description(block),
+         QJsonObject{{"description", Identifiers::description(block)}}},
+    };
+}
+
+QStringList ImageText::lines(const QList<Field> &fields)
+{
+    QStringList result;
+    for (const Field &field : fields)
+        result << line(field.label, field.text);
+    return result;
+}
+
+QJsonObject ImageText::json(const QList<Field> &fields)
+{
+    QJsonObject result;
+    for (const Field &field : fields) {
+        for (auto member = field.json.begin(); member != field.json.end(); ++member)
+            result.insert(member.key(), member.value());
+    }
+    return result;
+}
+
+QStringList ImageText::identityLines(const Identity &identity)
+{
+    return lines(identityFields(identity));
 }
 
 QStringList ImageText::identifierLines(const quint8 *block)
 {
-    return {
-        line(QStringLiteral("Serial number"), QString::number(Identifiers::serial(block))),
-        line(QStringLiteral("Production date"), date(block)),
-        line(QStringLiteral("MAC address"), mac(block)),
-        line(QStringLiteral("Description"), Identifiers::description(block)),
-    };
+    return lines(identifierFields(block));
+}
+
+QString ImageText::blockHeader(const QString &name, int offset, int size)
+{
+    return QStringLiteral("%1 (offset %2, %3 words):").arg(name).arg(offset).arg(size / 2);
 }
 
 QStringList ImageText::dumpLines(const TDev &dev)
 {
     const quint16 fileCheck = qFromBigEndian<quint16>(dev.bytes + TDev::FileCheckOffset);
-    QStringList lines = {
+    QStringList result = {
         line(QStringLiteral("File check word"), hexWord(fileCheck) + u' ' + validity(DevImage::hasValidFileCheck(dev))),
         line(QStringLiteral("Device check word"),
              hexWord(storedDeviceCheck(dev)) + u' ' + validity(storedDeviceCheck(dev) == deviceCheck(dev))),
     };
-    lines << identityLines(identityOf(dev)) << identifierLines(dev.identifiers());
+    result << identityLines(identityOf(dev)) << identifierLines(dev.identifiers());
     for (const ConfigBlocks::Block &block : ConfigBlocks::all()) {
-        lines << QStringLiteral("%1 (offset %2, %3 words):").arg(block.name).arg(block.offset).arg(block.size / 2);
+        result << blockHeader(block.name, block.offset, block.size);
         QStringList words;
         for (int offset = block.offset; offset < block.offset + block.size; offset += 2) {
             words << hexWord(dev.word(offset));
             if (words.size() == WordsPerLine || offset + 2 == block.offset + block.size) {
-                lines << QStringLiteral("  ") + words.join(u' ');
+                result << QStringLiteral("  ") + words.join(u' ');
                 words.clear();
             }
         }
     }
-    return lines;
+    return result;
 }
 
 QJsonObject ImageText::dumpJson(const TDev &dev)
 {
     const quint16 fileCheck = qFromBigEndian<quint16>(dev.bytes + TDev::FileCheckOffset);
-    const Identity identity = identityOf(dev);
-    const quint8 *block = dev.identifiers();
-
     QJsonArray blocks;
     for (const ConfigBlocks::Block &each : ConfigBlocks::all()) {
         QJsonArray words;
@@ -140,16 +174,8 @@ QJsonObject ImageText::dumpJson(const TDev &dev)
         {"fileCheck", QJsonObject{{"value", fileCheck}, {"valid", DevImage::hasValidFileCheck(dev)}}},
         {"deviceCheck",
          QJsonObject{{"value", storedDeviceCheck(dev)}, {"valid", storedDeviceCheck(dev) == deviceCheck(dev)}}},
-        {"identity", QJsonObject{{"model", DevImage::modelName(identity[0])},
-                                 {"modelWord", identity[0]},
-                                 {"version", version(identity[1])},
-                                 {"versionWord", identity[1]},
-                                 {"processorSerial", processorSerial(identity)},
-                                 {"processorId", processorId(identity)}}},
-        {"identifiers", QJsonObject{{"serialNumber", Identifiers::serial(block)},
-                                    {"productionDate", date(block)},
-                                    {"mac", mac(block)},
-                                    {"description", Identifiers::description(block)}}},
+        {"identity", json(identityFields(identityOf(dev)))},
+        {"identifiers", json(identifierFields(dev.identifiers()))},
         {"blocks", blocks},
     };
 }
