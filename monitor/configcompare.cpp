@@ -1,0 +1,148 @@
+#include "configcompare.h"
+
+#include "configdiff.h"
+#include "tthread.h"
+#include "ui_configcompare.h"
+
+#include <QCloseEvent>
+#include <cstring>
+
+namespace {
+enum Column { BlockColumn, FieldColumn, CurrentColumn, OtherColumn, WindowColumn };
+} // namespace
+
+ConfigCompare::ConfigCompare(const TDev *current, TThread *thread, const QString &otherName, Locator locator,
+                             QWidget *parent)
+    : QWidget(parent), ui(std::make_unique<Ui::ConfigCompareClass>()), current(current), thread(thread),
+      locator(std::move(locator))
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    ui->setupUi(this);
+    ui->tDiff->horizontalHeaderItem(OtherColumn)->setText(otherName);
+    connect(ui->bClose, &QPushButton::clicked, this, &ConfigCompare::Quit);
+    connect(ui->bRefresh, &QPushButton::clicked, this, &ConfigCompare::Refresh);
+    connect(ui->tDiff, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { Open(row); });
+}
+
+ConfigCompare::ConfigCompare(const TDev *current, const TDev &other, const QString &otherName, Locator locator,
+                             QWidget *parent)
+    : ConfigCompare(current, nullptr, otherName, std::move(locator), parent)
+{
+    std::memcpy(this->other.bytes, other.bytes, TDev::Size);
+    haveOther = true;
+    fill();
+}
+
+ConfigCompare::ConfigCompare(const TDev *current, TThread *thread, bool connected, Locator locator, QWidget *parent)
+    : ConfigCompare(current, thread, tr("Контроллер"), std::move(locator), parent)
+{
+    connect(thread, &TThread::conn, this, &ConfigCompare::Conn);
+    Conn(connected);
+    if (connected) {
+        readController();
+    } else {
+        ui->lStatus->setText(tr("Контроллер не подключен."));
+    }
+}
+
+ConfigCompare::~ConfigCompare() = default;
+
+void ConfigCompare::Quit()
+{
+    stopReading();
+    closeRequested = true;
+    emit reqClose(windowTitle(), false);
+}
+
+void ConfigCompare::Refresh()
+{
+    if (!thread) {
+        fill();
+    } else if (connected && !reading) {
+        readController();
+    }
+}
+
+void ConfigCompare::Conn(bool on)
+{
+    connected = on;
+    ui->bRefresh->setEnabled(on && !reading);
+    if (!on && reading) {
+        readFailed(tr("Контроллер отключен. Чтение конфигурации прервано."));
+    }
+}
+
+void ConfigCompare::Open(int row)
+{
+    const QTableWidgetItem *item = ui->tDiff->item(row, WindowColumn);
+    if (item && !item->text().isEmpty()) {
+        emit openItem(item->text());
+    }
+}
+
+void ConfigCompare::closeEvent(QCloseEvent *event)
+{
+    stopReading();
+    if (!closeRequested) {
+        closeRequested = true;
+        emit reqClose(windowTitle(), false);
+    }
+    event->accept();
+}
+
+void ConfigCompare::readController()
+{
+    reading = true;
+    ui->bRefresh->setEnabled(false);
+    ui->lStatus->setText(tr("Чтение конфигурации контроллера..."));
+    // Only while this window waits: the image read belongs to whoever receives it.
+    connect(thread, &TThread::readStp, this, &ConfigCompare::readDone);
+    connect(thread, &TThread::readErr, this, [this] { readFailed(tr("Ошибка. Чтение конфигурации прервано.")); });
+    thread->readDev();
+}
+
+void ConfigCompare::readDone(TDev *dev)
+{
+    const std::unique_ptr<TDev> read(dev);
+    if (!reading) {
+        return;
+    }
+    stopReading();
+    std::memcpy(other.bytes, read->bytes, TDev::Size);
+    haveOther = true;
+    fill();
+}
+
+void ConfigCompare::readFailed(const QString &text)
+{
+    stopReading();
+    ui->lStatus->setText(text);
+}
+
+void ConfigCompare::stopReading()
+{
+    if (!reading) {
+        return;
+    }
+    reading = false;
+    disconnect(thread, &TThread::readStp, this, nullptr);
+    disconnect(thread, &TThread::readErr, this, nullptr);
+    ui->bRefresh->setEnabled(connected);
+}
+
+void ConfigCompare::fill()
+{
+    shown = haveOther ? ConfigDiff::compare(*current, other) : QList<ConfigDifference>();
+    ui->tDiff->setRowCount(int(shown.size()));
+    for (int row = 0; row < shown.size(); ++row) {
+        const ConfigDifference &difference = shown[row];
+        const QStringList texts = {difference.block, difference.field, difference.oldText, difference.newText,
+                                   locator ? locator(difference) : QString()};
+        for (int column = 0; column < texts.size(); ++column) {
+            ui->tDiff->setItem(row, column, new QTableWidgetItem(texts[column]));
+        }
+    }
+    ui->tDiff->resizeColumnsToContents();
+    ui->lStatus->setText(shown.isEmpty() ? tr("Конфигурации совпадают.")
+                                         : tr("Различающихся полей: ") + QString::number(shown.size()));
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "configdifference.h"
+#include "tdev.h"
+
+#include <QList>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+namespace Ui {
+class ConfigCompareClass;
+}
+
+class TThread;
+
+// Lists the fields in which the open configuration differs from another one, a file's or the connected
+// controller's: block, field, both values and the device tree item whose window edits the field. A
+// double click on a row asks for that window (openItem); the open configuration itself is never changed.
+class ConfigCompare : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // The window name of the tree item that edits a difference; empty when no item does.
+    using Locator = std::function<QString(const ConfigDifference &)>;
+
+    // Against a file's image, otherName heading its column. current is the open image (not owned); it is
+    // compared again on "Обновить", after editors have kept their changes.
+    ConfigCompare(const TDev *current, const TDev &other, const QString &otherName, Locator locator,
+                  QWidget *parent = nullptr);
+    // Against the controller's configuration, read through thread now and again on "Обновить".
+    ConfigCompare(const TDev *current, TThread *thread, bool connected, Locator locator, QWidget *parent = nullptr);
+    ~ConfigCompare() override;
+
+    const QList<ConfigDifference> &differences() const { return shown; }
+
+Q_SIGNALS:
+    void reqClose(QString name, bool keep);
+    void openItem(QString name);
+
+public Q_SLOTS:
+    void Quit();
+    void Refresh();
+    void Conn(bool on);
+    void Open(int row);
+
+protected:
+    // A close that did not come through Quit() still lets go of a read on its way.
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    ConfigCompare(const TDev *current, TThread *thread, const QString &otherName, Locator locator, QWidget *parent);
+    void readController();
+    void readDone(TDev *dev);
+    void readFailed(const QString &text);
+    void stopReading();
+    void fill();
+
+    std::unique_ptr<Ui::ConfigCompareClass> ui;
+    const TDev *const current;
+    TThread *const thread;
+    const Locator locator;
+    TDev other{};
+    bool haveOther = false;
+    bool connected = false;
+    bool reading = false;
+    bool closeRequested = false;
+    QList<ConfigDifference> shown;
+};
