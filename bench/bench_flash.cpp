@@ -1,5 +1,6 @@
 // Serial flash programming against the virtual controller on the real clock:
-// how close the wall time of a load comes to the pauses the sequence has to make.
+// how close the wall time of a load comes to the pauses the sequence has to make,
+// and how much sooner a DSP load ends when it polls the chip after each page erase.
 
 #include "benchresult.h"
 #include "clock.h"
@@ -121,6 +122,16 @@ int main(int argc, char **argv)
     const Figures dspFigures =
         measure(thread, clock, device, TThread::MemDsp, [&] { thread.loadDsp(dsp.constData(), quint32(dsp.size())); });
     print(out, "DSP image at 0x00000", "dsp", int(dsp.size()), dspFigures);
+    // The same image again, waiting for each page erase by the chip's status instead of the fixed pause.
+    const Figures fastFigures = measure(thread, clock, device, TThread::MemDsp, [&] {
+        thread.loadDsp(dsp.constData(), quint32(dsp.size()), FlashProgrammer::EraseWait::Poll);
+    });
+    print(out, "DSP image at 0x00000, status polled after each erase", "dsp_fast", int(dsp.size()), fastFigures);
+    const double speedup = fastFigures.finished && dspFigures.finished
+                               ? double(dspFigures.wallUs) / double(std::max<qint64>(fastFigures.wallUs, 1))
+                               : 0;
+    out << "DSP image, fixed pause / status poll: " << speedup << "x\n"
+        << resultLine("flash_dsp_fast_speedup", speedup, "x");
 
     TDev dev{};
     dev.setWord(TDev::IdentityOffset, TDev::ModelLT);

@@ -46,18 +46,18 @@ void FlashProgrammer::message(const QString &text)
     events.linkMessage(text);
 }
 
-void FlashProgrammer::program(TMem &mem)
+void FlashProgrammer::program(TMem &mem, EraseWait eraseWait)
 {
     // The step that failed has said why in its own words.
-    if (writeAndVerify(mem))
+    if (writeAndVerify(mem, eraseWait))
         Q_EMIT mem.Stp();
     else
         Q_EMIT mem.Err();
 }
 
-bool FlashProgrammer::writeAndVerify(TMem &mem)
+bool FlashProgrammer::writeAndVerify(TMem &mem, EraseWait eraseWait)
 {
-    if (!fits(mem) || !link.startLoad(mem, QStringLiteral("Процесс загрузки запущен")) || !write(mem))
+    if (!fits(mem) || !link.startLoad(mem, QStringLiteral("Процесс загрузки запущен")) || !write(mem, eraseWait))
         return false;
     Q_EMIT mem.Chk();
     message(QStringLiteral("Процесс проверки запущен"));
@@ -82,7 +82,7 @@ bool FlashProgrammer::fits(const TMem &mem)
     return false;
 }
 
-bool FlashProgrammer::write(TMem &mem)
+bool FlashProgrammer::write(TMem &mem, EraseWait eraseWait)
 {
     quint32 address = mem.addr;
     quint32 left = mem.size;
@@ -100,7 +100,9 @@ bool FlashProgrammer::write(TMem &mem)
         if (address % PageSize == 0 && !pageErased) {
             if (!erasePage(address))
                 return false;
-            link.clock().sleepMs(ErasePauseMs);
+            // Without the pause the status poll at the top of the loop waits for the erase, within its bound.
+            if (eraseWait == EraseWait::Pause)
+                link.clock().sleepMs(ErasePauseMs);
             pageErased = true;
             continue;
         }

@@ -19,17 +19,21 @@ public:
     // How long the status register may report a write in progress before the load gives up.
     static constexpr qint64 BusyLimitUs = 3'000'000;
 
+    // How the write waits for a page erase to end: a fixed pause long enough for any chip, or
+    // polling the status register until the chip says it is done (a page erases in about 10 ms).
+    enum class EraseWait : quint8 { Pause, Poll };
+
     FlashProgrammer(UsbLink &link, LinkEvents &events);
 
     // Runs the whole sequence for mem.size bytes of mem.data at mem.addr.
-    void program(TMem &mem);
+    void program(TMem &mem, EraseWait eraseWait = EraseWait::Pause);
     // Polls the status register until no write is in progress, within BusyLimitUs.
     bool waitIdle();
 
 private:
-    bool writeAndVerify(TMem &mem);
+    bool writeAndVerify(TMem &mem, EraseWait eraseWait);
     bool fits(const TMem &mem);
-    bool write(TMem &mem);
+    bool write(TMem &mem, EraseWait eraseWait);
     bool writeEnable();
     bool erasePage(quint32 address);
     bool programChunk(quint32 address, const quint8 *bytes, int chunk);

@@ -95,9 +95,9 @@ void TThread::readDev()
     append(ReadDev);
 }
 
-void TThread::queueLoad(quint16 code, const void *data, quint32 length)
+void TThread::queueLoad(quint16 code, const void *data, quint32 length, quint8 arg1)
 {
-    append(code, 0, 0, QByteArray(static_cast<const char *>(data), qsizetype(length)));
+    append(code, arg1, 0, QByteArray(static_cast<const char *>(data), qsizetype(length)));
 }
 
 void TThread::loadDev(const void *image, quint32 length)
@@ -115,9 +115,9 @@ void TThread::loadMcu(const void *image, quint32 length)
     queueLoad(LoadMcu, image, length);
 }
 
-void TThread::loadDsp(const void *image, quint32 length)
+void TThread::loadDsp(const void *image, quint32 length, FlashProgrammer::EraseWait eraseWait)
 {
-    queueLoad(LoadDsp, image, length);
+    queueLoad(LoadDsp, image, length, quint8(eraseWait));
 }
 
 void TThread::loadBoot(const void *image, quint32 length)
@@ -247,9 +247,13 @@ void TThread::serve(Request &request)
     case LoadMcu:
         McuBootLoader(link, *this).load(fillRecord(request, MemMcu, McuBootLoader::FlashBase));
         break;
-    case LoadDsp:
-        flash.program(fillRecord(request, MemDsp, 0));
+    case LoadDsp: {
+        // Anything but the poll asked for by name waits the fixed pause.
+        const bool poll = request.arg1 == quint8(FlashProgrammer::EraseWait::Poll);
+        flash.program(fillRecord(request, MemDsp, 0),
+                      poll ? FlashProgrammer::EraseWait::Poll : FlashProgrammer::EraseWait::Pause);
         break;
+    }
     case LoadBoot:
         link.bootStream(fillRecord(request, MemDsp, 0));
         break;

@@ -69,7 +69,9 @@ public:
     void loadDev(const void *image, quint32 length);
     void loadBrd(const void *block, quint32 length);
     void loadMcu(const void *image, quint32 length);
-    void loadDsp(const void *image, quint32 length);
+    // Poll waits for each page erase by the flash's status instead of the fixed pause.
+    void loadDsp(const void *image, quint32 length,
+                 FlashProgrammer::EraseWait eraseWait = FlashProgrammer::EraseWait::Pause);
     void loadBoot(const void *image, quint32 length);
     void testCodec(quint8 op, quint8 ch, const void *data, quint16 length);
     void testDecoder(quint8 op, quint8 ch, const void *data, quint16 length);
@@ -130,7 +132,7 @@ private:
     void serveRemoveReport(quint8 kind, quint8 index);
     void servePollReport();
     void queueLiveWrite(quint16 code, quint8 op, quint8 ch, const void *data, quint16 length);
-    void queueLoad(quint16 code, const void *data, quint32 length);
+    void queueLoad(quint16 code, const void *data, quint32 length, quint8 arg1 = 0);
 
     UsbLink link;
     FlashProgrammer flash;

@@ -23,7 +23,8 @@ public:
     static constexpr quint8 PageProgram = 0x02;
     static constexpr quint8 Read = 0x03;
 
-    static constexpr qint64 EraseBusyUs = 20000;
+    // A page erase of a chip of this kind takes about 10 ms.
+    static constexpr qint64 EraseBusyUs = 10000;
     static constexpr qint64 ProgramBusyUs = 1000;
     static constexpr qint64 ProgramBusyPerByteUs = 2;
 

@@ -28,6 +28,8 @@ public:
         int payload = 0;
         int rdS = 0;
         QList<int> pausesBefore;
+        // Clock time when it went out.
+        qint64 atUs = 0;
     };
 
     FlashProbe(UsbBackend &inner, FakeClock &clock) : RecordingBackend(inner), clock(clock) {}
@@ -50,6 +52,7 @@ public:
             command.address = quint32(bytes[1] << 16 | bytes[2] << 8 | bytes[3]);
         command.payload = std::max(length - 4, 0);
         command.rdS = header.RdS;
+        command.atUs = clock.nowUs();
         const QList<int> pauses = clock.pauses();
         command.pausesBefore = pauses.mid(seenPauses);
         seenPauses = pauses.size();

@@ -2,6 +2,7 @@
 #include "fakeclock.h"
 #include "flashprobe.h"
 #include "flashprogrammer.h"
+#include "spiflash.h"
 #include "tmem.h"
 #include "usblink.h"
 #include "virtualcontroller.h"
@@ -31,13 +32,14 @@ struct Rig
         events.connections.clear();
         clock.clearPauses();
     }
-    void program(quint32 address, const QByteArray &bytes)
+    void program(quint32 address, const QByteArray &bytes,
+                 FlashProgrammer::EraseWait eraseWait = FlashProgrammer::EraseWait::Pause)
     {
         image = bytes;
         mem.addr = address;
         mem.data = reinterpret_cast<const quint8 *>(image.constData());
         mem.size = quint32(image.size());
-        programmer.program(mem);
+        programmer.program(mem, eraseWait);
     }
     QList<quint32> counts() const
     {
@@ -90,7 +92,16 @@ QStringList finishedMessages(int written, int differing)
             "Процесс проверки запущен", QString("Проверка данных выполнена. Ошибочных %1 байтов").arg(differing)};
 }
 
+void addEraseWaits()
+{
+    QTest::addColumn<FlashProgrammer::EraseWait>("eraseWait");
+    QTest::newRow("fixed pause") << FlashProgrammer::EraseWait::Pause;
+    QTest::newRow("status poll") << FlashProgrammer::EraseWait::Poll;
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(FlashProgrammer::EraseWait)
 
 class TestFlashProgrammer : public QObject
 {
@@ -101,11 +112,15 @@ private Q_SLOTS:
     void chunkRules_data();
     void chunkRules();
     void emptyRecordWritesNothing();
+    void pollingWaitsOnlyAsLongAsTheErase();
+    void differingFlashEndsInErr_data();
     void differingFlashEndsInErr();
     void shortReadBackCountsMissingBytes();
     void imageMustFitTheFlash_data();
     void imageMustFitTheFlash();
     void busyChipGivesUp();
+    void eraseThatNeverEndsGivesUp_data();
+    void eraseThatNeverEndsGivesUp();
     void failedTransfersKeepTheLink_data();
     void failedTransfersKeepTheLink();
     void closedLinkEndsInErr();
@@ -220,12 +235,62 @@ void TestFlashProgrammer::emptyRecordWritesNothing()
     QVERIFY(rig.clock.pauses().isEmpty());
 }
 
+void TestFlashProgrammer::pollingWaitsOnlyAsLongAsTheErase()
+{
+    const QByteArray record = pattern(796);
+    Rig paused;
+    paused.connectLink();
+    paused.program(0x70000, record);
+    Rig polled;
+    polled.connectLink();
+    polled.program(0x70000, record, FlashProgrammer::EraseWait::Poll);
+
+    QCOMPARE(polled.events.messages, finishedMessages(796, 0));
+    QCOMPARE(polled.stp.count(), 1);
+    QCOMPARE(polled.device.flash(0x70000, 796), record);
+    // The same erases, programs and reads; only the waits differ.
+    for (const int opcode : {FlashProbe::PageErase, FlashProbe::PageProgram, FlashProbe::Read}) {
+        QCOMPARE(polled.addresses(opcode), paused.addresses(opcode));
+        QCOMPARE(polled.sizes(opcode), paused.sizes(opcode));
+    }
+    QVERIFY(!polled.clock.pauses().contains(50));
+
+    // After each erase only status polls 5 ms apart, until the chip's own erase time has passed.
+    const QList<Command> sent = polled.usb.flash;
+    int erases = 0;
+    for (int i = 0; i < sent.size(); ++i) {
+        if (sent.at(i).opcode != FlashProbe::PageErase)
+            continue;
+        ++erases;
+        int next = i + 1;
+        while (sent.at(next).opcode == FlashProbe::ReadStatus)
+            ++next;
+        QCOMPARE(sent.at(next).opcode, FlashProbe::WriteEnable);
+        QVERIFY(next - i > 2);
+        for (int poll = i + 2; poll < next; ++poll)
+            QCOMPARE(sent.at(poll).pausesBefore, QList<int>{5});
+        const qint64 waited = sent.at(next).atUs - sent.at(i).atUs;
+        QVERIFY2(waited >= SpiFlash::EraseBusyUs && waited < SpiFlash::EraseBusyUs + 5000,
+                 qPrintable(QString::number(waited)));
+    }
+    QCOMPARE(erases, 4);
+    // Each erase costs its 10 ms instead of 50 ms.
+    const qint64 saved = paused.clock.nowUs() - polled.clock.nowUs();
+    QVERIFY2(saved >= 4 * (50'000 - SpiFlash::EraseBusyUs - 5000), qPrintable(QString::number(saved)));
+}
+
+void TestFlashProgrammer::differingFlashEndsInErr_data()
+{
+    addEraseWaits();
+}
+
 void TestFlashProgrammer::differingFlashEndsInErr()
 {
+    QFETCH(FlashProgrammer::EraseWait, eraseWait);
     Rig rig;
     rig.connectLink();
     rig.usb.corruptNextProgram = true;
-    rig.program(0x70000, pattern(796));
+    rig.program(0x70000, pattern(796), eraseWait);
 
     QCOMPARE(rig.events.messages, finishedMessages(796, 1));
     QCOMPARE(rig.chk.count(), 1);
@@ -304,6 +369,34 @@ void TestFlashProgrammer::busyChipGivesUp()
     QVERIFY(std::all_of(pauses.begin(), pauses.end(), [](int ms) { return ms == 5; }));
     QCOMPARE(rig.clock.nowUs() - start, FlashProgrammer::BusyLimitUs);
     QCOMPARE(opcodes.size(), pauses.size() + 1);
+    QVERIFY(rig.link.isOpen());
+}
+
+void TestFlashProgrammer::eraseThatNeverEndsGivesUp_data()
+{
+    addEraseWaits();
+}
+
+void TestFlashProgrammer::eraseThatNeverEndsGivesUp()
+{
+    QFETCH(FlashProgrammer::EraseWait, eraseWait);
+    Rig rig;
+    rig.connectLink();
+    ControllerFaults::Rates worn;
+    worn.busyAfterErase = 1;
+    worn.busyAfterEraseUs = 3600'000'000;
+    rig.device.setFaults(1, worn);
+    rig.program(0x70000, pattern(796), eraseWait);
+
+    QCOMPARE(rig.events.messages,
+             (QStringList{"Процесс загрузки запущен", "Ошибка, флеш-память не освобождается (RDSR)"}));
+    QCOMPARE(rig.err.count(), 1);
+    QCOMPARE(rig.chk.count(), 0);
+    QCOMPARE(rig.usb.of(FlashProbe::PageErase).size(), 1);
+    QCOMPARE(rig.usb.flash.last().opcode, FlashProbe::ReadStatus);
+    // The same bound on the status polls; only the pause before them differs.
+    const qint64 pause = eraseWait == FlashProgrammer::EraseWait::Pause ? 50'000 : 0;
+    QCOMPARE(rig.clock.nowUs() - rig.usb.of(FlashProbe::PageErase).first().atUs, pause + FlashProgrammer::BusyLimitUs);
     QVERIFY(rig.link.isOpen());
 }
 
