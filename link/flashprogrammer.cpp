@@ -39,6 +39,9 @@ QByteArray addressed(quint8 opcode, quint32 address)
 
 } // namespace
 
+const QString FlashProgrammer::PollNotice =
+    QStringLiteral("Быстрая загрузка: после стирания страницы опрашивается состояние флеш-памяти");
+
 FlashProgrammer::FlashProgrammer(UsbLink &link, LinkEvents &events) : link(link), events(events) {}
 
 void FlashProgrammer::message(const QString &text)
@@ -57,7 +60,11 @@ void FlashProgrammer::program(TMem &mem, EraseWait eraseWait)
 
 bool FlashProgrammer::writeAndVerify(TMem &mem, EraseWait eraseWait)
 {
-    if (!fits(mem) || !link.startLoad(mem, QStringLiteral("Процесс загрузки запущен")) || !write(mem, eraseWait))
+    if (!fits(mem) || !link.startLoad(mem, QStringLiteral("Процесс загрузки запущен")))
+        return false;
+    if (eraseWait == EraseWait::Poll)
+        message(PollNotice);
+    if (!write(mem, eraseWait))
         return false;
     Q_EMIT mem.Chk();
     message(QStringLiteral("Процесс проверки запущен"));

@@ -18,6 +18,8 @@ public:
     static constexpr int PageSize = 256;
     // How long the status register may report a write in progress before the load gives up.
     static constexpr qint64 BusyLimitUs = 3'000'000;
+    // Logged when a load polls after each page erase, so the log tells which way it waited.
+    static const QString PollNotice;
 
     // How the write waits for a page erase to end: a fixed pause long enough for any chip, or
     // polling the status register until the chip says it is done (a page erases in about 10 ms).

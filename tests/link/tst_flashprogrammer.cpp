@@ -86,10 +86,20 @@ QByteArray pattern(int size, int seed = 0)
     return bytes;
 }
 
-QStringList finishedMessages(int written, int differing)
+QStringList startMessages(FlashProgrammer::EraseWait eraseWait = FlashProgrammer::EraseWait::Pause)
 {
-    return {"Процесс загрузки запущен", QString("Процесс загрузки завершен, передано %1 байт.").arg(written),
-            "Процесс проверки запущен", QString("Проверка данных выполнена. Ошибочных %1 байтов").arg(differing)};
+    if (eraseWait == FlashProgrammer::EraseWait::Poll)
+        return {"Процесс загрузки запущен",
+                "Быстрая загрузка: после стирания страницы опрашивается состояние флеш-памяти"};
+    return {"Процесс загрузки запущен"};
+}
+
+QStringList finishedMessages(int written, int differing,
+                             FlashProgrammer::EraseWait eraseWait = FlashProgrammer::EraseWait::Pause)
+{
+    return startMessages(eraseWait) +
+           QStringList{QString("Процесс загрузки завершен, передано %1 байт.").arg(written), "Процесс проверки запущен",
+                       QString("Проверка данных выполнена. Ошибочных %1 байтов").arg(differing)};
 }
 
 void addEraseWaits()
@@ -245,7 +255,7 @@ void TestFlashProgrammer::pollingWaitsOnlyAsLongAsTheErase()
     polled.connectLink();
     polled.program(0x70000, record, FlashProgrammer::EraseWait::Poll);
 
-    QCOMPARE(polled.events.messages, finishedMessages(796, 0));
+    QCOMPARE(polled.events.messages, finishedMessages(796, 0, FlashProgrammer::EraseWait::Poll));
     QCOMPARE(polled.stp.count(), 1);
     QCOMPARE(polled.device.flash(0x70000, 796), record);
     // The same erases, programs and reads; only the waits differ.
@@ -292,12 +302,13 @@ void TestFlashProgrammer::differingFlashEndsInErr()
     rig.usb.corruptNextProgram = true;
     rig.program(0x70000, pattern(796), eraseWait);
 
-    QCOMPARE(rig.events.messages, finishedMessages(796, 1));
+    QCOMPARE(rig.events.messages, finishedMessages(796, 1, eraseWait));
     QCOMPARE(rig.chk.count(), 1);
     QCOMPARE(rig.stp.count(), 0);
     QCOMPARE(rig.err.count(), 1);
-    // The whole record was still read back.
-    QCOMPARE(rig.counts().last(), quint32(796));
+    // The whole record was still read back, and the progress is the same whichever way erases were waited for.
+    QCOMPARE(rig.sizes(FlashProbe::Read), (QList<int>{255, 255, 255, 31}));
+    QCOMPARE(rig.counts(), (QList<quint32>{0, 0, 256, 256, 512, 512, 768, 768, 795, 796, 0, 255, 510, 765, 796}));
 }
 
 void TestFlashProgrammer::shortReadBackCountsMissingBytes()
@@ -388,8 +399,7 @@ void TestFlashProgrammer::eraseThatNeverEndsGivesUp()
     rig.device.setFaults(1, worn);
     rig.program(0x70000, pattern(796), eraseWait);
 
-    QCOMPARE(rig.events.messages,
-             (QStringList{"Процесс загрузки запущен", "Ошибка, флеш-память не освобождается (RDSR)"}));
+    QCOMPARE(rig.events.messages, startMessages(eraseWait) << "Ошибка, флеш-память не освобождается (RDSR)");
     QCOMPARE(rig.err.count(), 1);
     QCOMPARE(rig.chk.count(), 0);
     QCOMPARE(rig.usb.of(FlashProbe::PageErase).size(), 1);

@@ -520,6 +520,55 @@ private Q_SLOTS:
         QCOMPARE(stateFlash(0, firmware.size()), firmware);
     }
 
+    void loadDspFastPollsAfterEachErase_data()
+    {
+        QTest::addColumn<QStringList>("command");
+        QTest::addColumn<bool>("polls");
+        QTest::newRow("fixed pause") << QStringList{"load-dsp", "dsp.rom"} << false;
+        QTest::newRow("--fast") << QStringList{"load-dsp", "--fast", "dsp.rom"} << true;
+        QTest::newRow("--fast after the file") << QStringList{"load-dsp", "dsp.rom", "--fast"} << true;
+    }
+    void loadDspFastPollsAfterEachErase()
+    {
+        QFETCH(QStringList, command);
+        QFETCH(bool, polls);
+        const QByteArray firmware = randomBytes(1000);
+        QVERIFY(writeAll(path("dsp.rom"), firmware));
+
+        const Run run = ctl(QStringList{virtualState(), "--service-code=Prog_Opening"} << command);
+        QCOMPARE(run.status, 0);
+        QCOMPARE(run.err.contains("Быстрая загрузка: после стирания страницы опрашивается состояние флеш-памяти"),
+                 polls);
+        QVERIFY(run.err.contains("verify: 100% (1000/1000 bytes)"));
+        QVERIFY(run.err.contains("t530ctl: DSP firmware loaded and verified"));
+        QCOMPARE(stateFlash(0, firmware.size()), firmware);
+    }
+
+    void fastIsOnlyForTheSerialFlash_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("load-mcu") << "load-mcu"
+                                  << "mcu.bin";
+        QTest::newRow("boot-dsp") << "boot-dsp"
+                                  << "dsp.rom";
+        QTest::newRow("load-id") << "load-id"
+                                 << "a.mcd";
+    }
+    void fastIsOnlyForTheSerialFlash()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, file);
+        const Run run = ctl({virtualState(), "--service-code=Root_Opening", command, "--fast", file});
+        QCOMPARE(run.status, 2);
+        QVERIFY2(run.err.contains("Unknown option 'fast'"), qPrintable(run.err));
+
+        const Run help = ctl({"load-dsp", "--help"});
+        QCOMPARE(help.status, 0);
+        QVERIFY(help.out.contains("Usage: t530ctl [options] load-dsp FILE.rom [--fast]"));
+        QVERIFY(help.out.contains("--fast"));
+    }
+
     void loadMcuProgramsTheMcuFlash()
     {
         const QByteArray firmware = randomBytes(3000);

@@ -11,6 +11,10 @@
 
 #include <QCommandLineParser>
 
+namespace {
+const QString FastOption = QStringLiteral("fast");
+} // namespace
+
 QString LoadCommand::name() const
 {
     switch (kind) {
@@ -28,6 +32,11 @@ QString LoadCommand::name() const
 
 QString LoadCommand::arguments() const
 {
+    return kind == Dsp ? fileArgument() + QStringLiteral(" [--") + FastOption + u']' : fileArgument();
+}
+
+QString LoadCommand::fileArgument() const
+{
     switch (kind) {
     case Dsp:
     case Boot:
@@ -44,7 +53,8 @@ QString LoadCommand::summary() const
 {
     switch (kind) {
     case Dsp:
-        return QStringLiteral("DSP firmware into the serial flash");
+        return QStringLiteral("DSP firmware into the serial flash; --fast waits for each page erase by polling the "
+                              "flash's status instead of the fixed 50 ms pause");
     case Mcu:
         return QStringLiteral("MCU firmware through its boot loader");
     case Boot:
@@ -62,15 +72,22 @@ QList<int> LoadCommand::levels() const
 
 void LoadCommand::addOptions(QCommandLineParser &parser) const
 {
-    parser.addPositionalArgument(arguments(), kind == Identifiers ? QStringLiteral("The configuration file whose "
-                                                                                   "identifiers block is written.")
-                                                                  : QStringLiteral("The firmware image."));
+    parser.addPositionalArgument(fileArgument(), kind == Identifiers ? QStringLiteral("The configuration file whose "
+                                                                                      "identifiers block is written.")
+                                                                     : QStringLiteral("The firmware image."));
+    if (kind == Dsp) {
+        parser.addOption(QCommandLineOption(
+            FastOption, QStringLiteral("Wait for each page erase by polling the flash's status register instead of "
+                                       "the fixed 50 ms pause, within the same time limit; the read-back is the "
+                                       "same.")));
+    }
 }
 
-Outcome LoadCommand::prepare(const QCommandLineParser &, const QStringList &positional)
+Outcome LoadCommand::prepare(const QCommandLineParser &parser, const QStringList &positional)
 {
     if (positional.size() != 1)
-        return Outcome::usageError(QStringLiteral("%1 needs exactly one %2").arg(name(), arguments()));
+        return Outcome::usageError(QStringLiteral("%1 needs exactly one %2").arg(name(), fileArgument()));
+    fast = kind == Dsp && parser.isSet(FastOption);
     const QString &path = positional.constFirst();
     if (kind != Identifiers)
         return InputFile::readFirmware(path, kind == Mcu ? McuBootLoader::FlashSize : FlashProgrammer::FlashSize,
@@ -127,7 +144,8 @@ Outcome LoadCommand::run(DeviceSession *session)
     MemoryJob job(*session, console, *thread.mem(memoryRecord()), size, texts());
     switch (kind) {
     case Dsp:
-        thread.loadDsp(image.constData(), size);
+        thread.loadDsp(image.constData(), size,
+                       fast ? FlashProgrammer::EraseWait::Poll : FlashProgrammer::EraseWait::Pause);
         break;
     case Mcu:
         thread.loadMcu(image.constData(), size);

@@ -25,10 +25,14 @@ public:
     Outcome run(DeviceSession *session) override;
 
 private:
+    // The file the command takes, as the help names it.
+    QString fileArgument() const;
     int memoryRecord() const;
     MemoryJob::Texts texts() const;
 
     const Kind kind;
     Console &console;
     QByteArray image;
+    // load-dsp --fast: polls the flash's status after each page erase.
+    bool fast = false;
 };
