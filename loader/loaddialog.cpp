@@ -46,6 +46,11 @@ void LoadDialog::prepare(int maximum)
     ui->progressBar->setMaximum(maximum);
 }
 
+void LoadDialog::addOption(QWidget *option)
+{
+    ui->buttonLayout->insertWidget(0, option);
+}
+
 QString LoadDialog::stepLabel(const QString &step) const
 {
     return texts.namesModel ? tr("Контроллер ") + model + step : step;

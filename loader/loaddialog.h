@@ -51,6 +51,8 @@ protected:
     template <class Dialog> void connectRecord(Dialog *dialog, TThread::MemIndex index);
     // The state before the load: empty bar up to maximum, "Отменить", the first label.
     void prepare(int maximum);
+    // Puts a control of the load at the left of the button row.
+    void addOption(QWidget *option);
 
     void quit();
     void start(quint16 type);

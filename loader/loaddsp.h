@@ -10,6 +10,10 @@ class LoadDsp : public LoadDialog
     Q_OBJECT
 
 public:
+    // Settings key of the fast load: each page erase is waited for by the flash's status
+    // instead of the fixed pause. Off unless the technician turned it on.
+    static const QString FastKey;
+
     LoadDsp(TThread *thread, const QByteArray &image, QWidget *parent = nullptr);
 
 public Q_SLOTS:
@@ -19,4 +23,7 @@ public Q_SLOTS:
     void Stop() { stop(); }
     void Error() { error(); }
     void Progress(quint32 num) { progress(num); }
+
+private:
+    static void storeFast(bool on);
 };

@@ -8,12 +8,15 @@
 #include "virtualcontroller.h"
 #include "workerrig.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QMetaMethod>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSettings>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 #include <memory>
@@ -54,6 +57,7 @@ class TestLoaders : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -74,6 +78,10 @@ private Q_SLOTS:
     void onlyItsOwnRecordCounts();
     void bootBarRunsOnceToTheFileSize();
     void readBackRestartsTheBar();
+    void fastBoxOnlyOnTheDspLoad_data();
+    void fastBoxOnlyOnTheDspLoad();
+    void fastBoxShowsAndStoresTheSetting_data();
+    void fastBoxShowsAndStoresTheSetting();
 
 private:
     QWidget *make(Kind kind);
@@ -88,7 +96,17 @@ private:
     WorkerRig rig;
     TDev image{};
     QPointer<QWidget> dialog;
+    QTemporaryDir settingsDir;
 };
+
+void TestLoaders::initTestCase()
+{
+    QVERIFY(settingsDir.isValid());
+    QCoreApplication::setOrganizationName("OOO NPF KORA");
+    QCoreApplication::setApplicationName("Terminal T-530A");
+    QSettings::setDefaultFormat(QSettings::IniFormat);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());
+}
 
 void TestLoaders::init()
 {
@@ -447,6 +465,61 @@ void TestLoaders::readBackRestartsTheBar()
     QCOMPARE(bar()->value(), 0);
     Q_EMIT mem->Cnt(1200);
     QCOMPARE(bar()->value(), 1200);
+}
+
+void TestLoaders::fastBoxOnlyOnTheDspLoad_data()
+{
+    QTest::addColumn<Kind>("kind");
+    addKinds();
+}
+
+void TestLoaders::fastBoxOnlyOnTheDspLoad()
+{
+    QFETCH(Kind, kind);
+    make(kind);
+    auto *box = dialog->findChild<QCheckBox *>("chkFast");
+    QCOMPARE(box != nullptr, kind == Kind::Dsp);
+    if (!box)
+        return;
+    QCOMPARE(box->text(), QString("Быстрая загрузка"));
+    // Beside the button, in the window's fixed size.
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    QVERIFY(box->isVisible());
+    QVERIFY(dialog->rect().contains(box->geometry()));
+    QVERIFY(!box->geometry().intersects(button()->geometry()));
+}
+
+void TestLoaders::fastBoxShowsAndStoresTheSetting_data()
+{
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<bool>("checked");
+    QTest::newRow("never set") << QVariant() << false;
+    QTest::newRow("off") << QVariant(false) << false;
+    QTest::newRow("on") << QVariant(true) << true;
+}
+
+void TestLoaders::fastBoxShowsAndStoresTheSetting()
+{
+    QFETCH(QVariant, stored);
+    QFETCH(bool, checked);
+    QSettings settings;
+    settings.remove(LoadDsp::FastKey);
+    if (stored.isValid())
+        settings.setValue(LoadDsp::FastKey, stored);
+    settings.sync();
+
+    make(Kind::Dsp);
+    auto *box = dialog->findChild<QCheckBox *>("chkFast");
+    QVERIFY(box);
+    QCOMPARE(box->isChecked(), checked);
+
+    box->click();
+    QCOMPARE(QSettings().value(LoadDsp::FastKey).toBool(), !checked);
+    box->click();
+    QCOMPARE(QSettings().value(LoadDsp::FastKey).toBool(), checked);
+    // The load in hand goes on as it was queued.
+    QCOMPARE(label()->text(), QString("Запрос идентификатора устройства"));
 }
 
 QTEST_MAIN(TestLoaders)

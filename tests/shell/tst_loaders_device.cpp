@@ -7,11 +7,14 @@
 #include "virtualcontroller.h"
 #include "workerrig.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSettings>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 #include <cstring>
@@ -37,11 +40,14 @@ class TestLoadersDevice : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase();
     void cleanup();
 
     void bootLoadStreamsTheImage();
     void bootLoadRefusedWhileConnected();
     void dspLoadWritesTheFlash();
+    void dspLoadWaitsForErasesAsSet_data();
+    void dspLoadWaitsForErasesAsSet();
     void mcuLoadWritesItsFlash();
     void configurationLoadRoundTrips();
     void identifiersLoadWritesTheBlock();
@@ -64,7 +70,17 @@ private:
     WorkerRig rig;
     QPointer<QWidget> dialog;
     std::unique_ptr<QSignalSpy> closing;
+    QTemporaryDir settingsDir;
 };
+
+void TestLoadersDevice::initTestCase()
+{
+    QVERIFY(settingsDir.isValid());
+    QCoreApplication::setOrganizationName("OOO NPF KORA");
+    QCoreApplication::setApplicationName("Terminal T-530A");
+    QSettings::setDefaultFormat(QSettings::IniFormat);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());
+}
 
 void TestLoadersDevice::cleanup()
 {
@@ -170,6 +186,36 @@ void TestLoadersDevice::dspLoadWritesTheFlash()
     QCOMPARE(rig.device->flash(0, image.size()), image);
     QCOMPARE(closeAfter(), 1000);
     QCOMPARE(closing->at(0).at(1).toBool(), true);
+}
+
+void TestLoadersDevice::dspLoadWaitsForErasesAsSet_data()
+{
+    QTest::addColumn<bool>("fast");
+    QTest::newRow("fixed pause") << false;
+    QTest::newRow("fast") << true;
+}
+
+void TestLoadersDevice::dspLoadWaitsForErasesAsSet()
+{
+    QFETCH(bool, fast);
+    QSettings().setValue(LoadDsp::FastKey, fast);
+    start();
+    connectLink();
+    QSignalSpy log(rig.thread.get(), &TThread::mes);
+    rig.clock->clearPauses();
+    const QByteArray image = pattern(3000, 8);
+
+    open(new LoadDsp(rig.thread.get(), image));
+    settle();
+    QCOMPARE(label(), QString("Контроллер T-530LT, ПО загружено."));
+    QCOMPARE(rig.device->flash(0, image.size()), image);
+    QCOMPARE(dialog->findChild<QCheckBox *>("chkFast")->isChecked(), fast);
+    // Twelve pages: the fixed pause after each erase, or none at all.
+    QCOMPARE(rig.clock->pauses().count(50), fast ? 0 : 12);
+    QStringList lines;
+    for (const auto &args : log)
+        lines << args.at(0).toString();
+    QCOMPARE(lines.contains(FlashProgrammer::PollNotice), fast);
 }
 
 void TestLoadersDevice::mcuLoadWritesItsFlash()
