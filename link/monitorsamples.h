@@ -11,6 +11,8 @@ public:
     static constexpr int MaxBytes = int(sizeof(TMonChannel::samples));
     static constexpr int MaxSamples = MaxBytes / 4;
     static constexpr double FullScale = 2147483647.0;
+    // Samples a second the controller takes on each monitor channel (its audio path's rate).
+    static constexpr int SampleRate = 8000;
 
     // Whole samples in the slot; a count beyond the slot is cut to it.
     static int count(const TMonChannel &slot);

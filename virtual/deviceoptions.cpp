@@ -66,11 +66,12 @@ void DeviceOptions::addOptions(QCommandLineParser &parser)
                                         QStringLiteral("Monitor frames a second on each channel of the virtual "
                                                        "controller, 50 to 10000 (default: 8000 samples a second)."),
                                         QStringLiteral("N")));
-    parser.addOption(QCommandLineOption(MonitorWaveName,
-                                        QStringLiteral("Monitor signals of the virtual controller: tone (test tones "
-                                                       "through the levels set, default) or full (full-scale square "
-                                                       "waves down to -2^31)."),
-                                        QStringLiteral("tone|full")));
+    parser.addOption(
+        QCommandLineOption(MonitorWaveName,
+                           QStringLiteral("Monitor signals of the virtual controller: tone (test tones "
+                                          "through the levels set, default) or full (full-scale square "
+                                          "waves down to -2^31) or sine (a plain 1000 Hz sine at half scale)."),
+                           QStringLiteral("tone|full|sine")));
     parser.addOption(QCommandLineOption(
         TraceRateName, QStringLiteral("Trace frames a second of the virtual controller, 50 to 10000 (default 50)."),
         QStringLiteral("N")));
@@ -145,12 +146,17 @@ bool DeviceOptions::read(const QCommandLineParser &parser, const QString &device
     }
     if (parser.isSet(MonitorWaveName)) {
         const QString wave = parser.value(MonitorWaveName).toLower();
-        if (wave != QLatin1String("tone") && wave != QLatin1String("full")) {
-            *error = QStringLiteral("--virtual-monitor-wave must be tone or full, not \"%1\"")
+        if (wave == QLatin1String("tone")) {
+            options.monitorWave = MonitorSource::Wave::Tone;
+        } else if (wave == QLatin1String("full")) {
+            options.monitorWave = MonitorSource::Wave::FullScale;
+        } else if (wave == QLatin1String("sine")) {
+            options.monitorWave = MonitorSource::Wave::Sine;
+        } else {
+            *error = QStringLiteral("--virtual-monitor-wave must be tone, full or sine, not \"%1\"")
                          .arg(parser.value(MonitorWaveName));
             return false;
         }
-        options.monitorFullScale = wave == QLatin1String("full");
     }
     return readNumber(parser, MonitorRateName, LowestRate, HighestRate, &options.monitorFrameRate, error) &&
            readNumber(parser, TraceRateName, LowestRate, HighestRate, &options.traceFrameRate, error) &&

@@ -13,6 +13,7 @@ namespace {
 constexpr qint64 MaxBacklog = 8;
 // Every generator runs at this level, full scale being 1.
 constexpr double SourceLevel = 0.8;
+constexpr double SineLevel = 0.5;
 // The generators: receiver 1, microphone 1, receiver 2, microphone 2. An input's main line
 // carries its radio's receiver and its additional line the microphone.
 constexpr double Tones[4] = {400, 1000, 150, 2500};
@@ -167,6 +168,14 @@ QByteArray MonitorSource::frame(quint16 channel, qint64 firstSample) const
             const double cycles = double(firstSample + i) / period;
             const bool high = cycles - std::floor(cycles) < 0.5;
             qToBigEndian(high ? Highest : Lowest, bytes.data() + HeadSize + 4 * i);
+        }
+        return bytes;
+    }
+    if (shape == Wave::Sine) {
+        for (int i = 0; i < SamplesPerFrame; ++i) {
+            const double cycles = SineHz * double(firstSample + i) / rate;
+            const double value = SineLevel * std::sin(2 * std::numbers::pi * (cycles - std::floor(cycles)));
+            qToBigEndian(toSample(value), bytes.data() + HeadSize + 4 * i);
         }
         return bytes;
     }

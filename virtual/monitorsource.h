@@ -1,5 +1,7 @@
 #pragma once
 
+#include "monitorsamples.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QtGlobal>
@@ -22,7 +24,7 @@ public:
     static constexpr int FrameSize = 1024;
     static constexpr int HeadSize = 4;
     static constexpr int SamplesPerFrame = 255;
-    static constexpr int DefaultSampleRate = 8000;
+    static constexpr int DefaultSampleRate = MonitorSamples::SampleRate;
     // Nineteen 64-byte bulk packets a millisecond.
     static constexpr qint64 FullSpeedBytesPerSecond = 19 * 64 * 1000;
     static constexpr qint64 FrameBusUs = FrameSize * 1000000 / FullSpeedBytesPerSecond;
@@ -32,7 +34,11 @@ public:
         Tone,
         // A square wave between the extremes, +2^31 - 1 and -2^31, at each channel's tone.
         FullScale,
+        // One plain sine of SineHz at half of full scale on every channel, whatever the settings:
+        // a tone a technician can listen to.
+        Sine,
     };
+    static constexpr double SineHz = 1000;
 
     MonitorSource(Clock &clock, const DeviceSettings &settings);
 

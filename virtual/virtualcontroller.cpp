@@ -36,7 +36,7 @@ VirtualController::VirtualController(Clock &clock, const VirtualOptions &options
     processor.monitor.setSampleRate(options.monitorFrameRate > 0
                                         ? options.monitorFrameRate * MonitorSource::SamplesPerFrame
                                         : MonitorSource::DefaultSampleRate);
-    processor.monitor.setWave(options.monitorFullScale ? MonitorSource::Wave::FullScale : MonitorSource::Wave::Tone);
+    processor.monitor.setWave(options.monitorWave);
     processor.trace.setFrameRate(options.traceFrameRate);
     processor.trace.setBurst(options.traceBurst);
     processor.trace.setOddEvery(options.traceOddEvery);

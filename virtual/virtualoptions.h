@@ -1,5 +1,7 @@
 #pragma once
 
+#include "monitorsource.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -20,8 +22,8 @@ struct VirtualOptions
 
     // A busy controller. Monitor frames a second on each channel; 0 keeps 8000 samples a second.
     int monitorFrameRate = 0;
-    // Square waves between the extremes (+2^31 - 1 and -2^31) instead of test tones through the levels set.
-    bool monitorFullScale = false;
+    // Test tones through the levels set, square waves between the extremes, or one plain sine.
+    MonitorSource::Wave monitorWave = MonitorSource::Wave::Tone;
     int traceFrameRate = 50;
     // Trace frames captured together, at the same average rate.
     int traceBurst = 1;

@@ -110,8 +110,8 @@ void TestDeviceOptions::badValues_data()
                               << "--virtual-trace-burst must be a whole number from 1 to 1000";
     QTest::newRow("negative odd") << QStringList{"--virtual-trace-odd=-1"} << ""
                                   << "--virtual-trace-odd must be a whole number";
-    QTest::newRow("unknown wave") << QStringList{"--virtual-monitor-wave=sine"} << ""
-                                  << "--virtual-monitor-wave must be tone or full";
+    QTest::newRow("unknown wave") << QStringList{"--virtual-monitor-wave=square"} << ""
+                                  << "--virtual-monitor-wave must be tone, full or sine";
 }
 
 void TestDeviceOptions::badValues()
@@ -133,19 +133,21 @@ void TestDeviceOptions::busyController_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("monitorRate");
-    QTest::addColumn<bool>("fullScale");
+    QTest::addColumn<int>("wave");
     QTest::addColumn<int>("traceRate");
     QTest::addColumn<int>("burst");
     QTest::addColumn<int>("odd");
 
-    QTest::newRow("as it was") << QStringList{"--virtual"} << 0 << false << 50 << 1 << 0;
+    QTest::newRow("as it was") << QStringList{"--virtual"} << 0 << int(MonitorSource::Wave::Tone) << 50 << 1 << 0;
+    QTest::newRow("plain sine") << QStringList{"--virtual-monitor-wave=Sine"} << 0 << int(MonitorSource::Wave::Sine)
+                                << 50 << 1 << 0;
     QTest::newRow("busiest") << QStringList{"--virtual-monitor-rate=10000", "--virtual-trace-rate=10000",
                                             "--virtual-trace-burst=1000", "--virtual-trace-odd=7",
                                             "--virtual-monitor-wave=FULL"}
-                             << 10000 << true << 10000 << 1000 << 7;
+                             << 10000 << int(MonitorSource::Wave::FullScale) << 10000 << 1000 << 7;
     QTest::newRow("slowest") << QStringList{"--virtual-monitor-rate=50", "--virtual-trace-rate=50",
                                             "--virtual-monitor-wave=tone"}
-                             << 50 << false << 50 << 1 << 0;
+                             << 50 << int(MonitorSource::Wave::Tone) << 50 << 1 << 0;
 }
 
 void TestDeviceOptions::busyController()
@@ -161,7 +163,7 @@ void TestDeviceOptions::busyController()
     QVERIFY(options.isVirtual());
     const VirtualOptions &virtualOptions = options.virtualOptions();
     QTEST(virtualOptions.monitorFrameRate, "monitorRate");
-    QTEST(virtualOptions.monitorFullScale, "fullScale");
+    QTEST(int(virtualOptions.monitorWave), "wave");
     QTEST(virtualOptions.traceFrameRate, "traceRate");
     QTEST(virtualOptions.traceBurst, "burst");
     QTEST(virtualOptions.traceOddEvery, "odd");

@@ -8,6 +8,8 @@
 #include <QTest>
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
+#include <numbers>
 
 using namespace DeviceSession;
 
@@ -82,6 +84,7 @@ private Q_SLOTS:
     void monitorAtItsFrameRate();
     void monitorStreamStaysWithinFullSpeed();
     void fullScaleSquareWave();
+    void plainSineOnEveryChannel();
     void chosenSamplesOnDemand();
     void inputsFollowTheirLevels();
     void outputsFollowTheirLevels();
@@ -239,7 +242,7 @@ void TestBusyController::fullScaleSquareWave()
 {
     FakeClock clock;
     VirtualOptions options;
-    options.monitorFullScale = true;
+    options.monitorWave = MonitorSource::Wave::FullScale;
     VirtualController device(clock, options);
     QVERIFY(openNormal(device));
     exchange(device, packet(10, 1, 3).left(4));
@@ -248,6 +251,27 @@ void TestBusyController::fullScaleSquareWave()
     QVERIFY(samples.contains(-2147483647 - 1));
     for (qint32 s : samples)
         QVERIFY(s == 2147483647 || s == -2147483647 - 1);
+}
+
+void TestBusyController::plainSineOnEveryChannel()
+{
+    FakeClock clock;
+    VirtualOptions options;
+    options.monitorWave = MonitorSource::Wave::Sine;
+    VirtualController device(clock, options);
+    QVERIFY(openNormal(device));
+    // Whatever the settings: an output whose amplifier is off plays it too.
+    for (quint8 channel : {quint8(0), quint8(3)}) {
+        exchange(device, packet(10, 1, channel).left(4));
+        const QList<qint32> samples = samplesOf(readMonitorFrame(device));
+        QCOMPARE(samples.size(), MonitorSource::SamplesPerFrame);
+        for (int i = 0; i < samples.size(); ++i) {
+            const double expected =
+                0.5 * std::sin(2 * std::numbers::pi * MonitorSource::SineHz * i / MonitorSource::DefaultSampleRate);
+            QVERIFY2(std::abs(samples[i] / 2147483648.0 - expected) < 1e-6, qPrintable(QString::number(i)));
+        }
+        exchange(device, packet(10, 0, channel).left(4));
+    }
 }
 
 void TestBusyController::chosenSamplesOnDemand()
