@@ -8,6 +8,7 @@
 #include "gatepermit.h"
 #include "guimeter.h"
 #include "oscilloscope.h"
+#include "prompts.h"
 #include "realclock.h"
 #include "sweepitem.h"
 #include "tthread.h"
@@ -74,7 +75,9 @@ void runFor(int ms)
 
 std::unique_ptr<Oscilloscope> showScope(TThread &thread, int channel, QPoint at)
 {
-    auto scope = std::make_unique<Oscilloscope>(nullptr, &thread, quint16(channel), true);
+    // The benchmark saves nothing: no dialog is ever asked for.
+    static Prompts prompts;
+    auto scope = std::make_unique<Oscilloscope>(nullptr, &thread, quint16(channel), true, prompts);
     scope->setWindowTitle(QString("Oscilloscope %1").arg(channel));
     scope->resize(640, 480);
     scope->move(at);

@@ -1,14 +1,24 @@
 #include "oscilloscope.h"
 
+#include "checkedsave.h"
+#include "csvwriter.h"
 #include "gatepermit.h"
 #include "monitorsamples.h"
+#include "prompts.h"
 #include "sweepitem.h"
 #include "tthread.h"
 #include "ui_oscilloscope.h"
+#include "wavwriter.h"
 
+#include <QBuffer>
+#include <QClipboard>
+#include <QFileInfo>
 #include <QGraphicsLineItem>
 #include <QGraphicsScene>
 #include <QGraphicsSimpleTextItem>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QPixmap>
 #include <QScrollBar>
 #include <algorithm>
 #include <cmath>
@@ -31,9 +41,10 @@ QString valueText(double value, int decimals)
 }
 } // namespace
 
-Oscilloscope::Oscilloscope(QWidget *parent, TThread *thread, quint16 channel, bool connected)
+Oscilloscope::Oscilloscope(QWidget *parent, TThread *thread, quint16 channel, bool connected, Prompts &prompts)
     : QWidget(parent), ui(std::make_unique<Ui::OscilloscopeClass>()), thread(thread), channel(channel),
-      scene(new QGraphicsScene(this)), trace(new SweepItem), refreshTimer(new QTimer(this))
+      prompts(prompts), scene(new QGraphicsScene(this)), trace(new SweepItem), refreshTimer(new QTimer(this)),
+      captured(CaptureSeconds * MonitorSamples::SampleRate)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     ui->setupUi(this);
@@ -67,6 +78,20 @@ Oscilloscope::Oscilloscope(QWidget *parent, TThread *thread, quint16 channel, bo
     connect(ui->graphicsView->verticalScrollBar(), &QScrollBar::valueChanged, this, &Oscilloscope::Grid);
     connect(thread, &TThread::conn, this, &Oscilloscope::Conn);
     connect(thread, &TThread::monitorRdy, this, &Oscilloscope::SetData);
+    connect(ui->bFreeze, &QPushButton::toggled, this, &Oscilloscope::Freeze);
+
+    auto *saving = new QMenu(ui->bSave);
+    const auto addAction = [saving, this](const QString &text, const char *name, void (Oscilloscope::*slot)()) {
+        QAction *action = saving->addAction(text);
+        action->setObjectName(name);
+        connect(action, &QAction::triggered, this, slot);
+    };
+    addAction(tr("Звук (WAV)..."), "actionSaveWav", &Oscilloscope::SaveWav);
+    addAction(tr("Отсчеты (CSV)..."), "actionSaveCsv", &Oscilloscope::SaveCsv);
+    addAction(tr("Изображение (PNG)..."), "actionSavePng", &Oscilloscope::SavePng);
+    saving->addSeparator();
+    addAction(tr("Копировать изображение"), "actionCopyPicture", &Oscilloscope::CopyPicture);
+    ui->bSave->setMenu(saving);
 
     // Samples come in blocks many times a frame; the screen is brought up to date at display rate.
     refreshTimer->setObjectName("refreshTimer");
@@ -93,6 +118,8 @@ void Oscilloscope::showEvent(QShowEvent *event)
 void Oscilloscope::Clear()
 {
     trace->clear();
+    captured.clear();
+    undrawn = 0;
 }
 
 void Oscilloscope::Quit()
@@ -131,8 +158,15 @@ void Oscilloscope::SetData(TMon *mon)
         return;
     const int n = ui->spinSize->value();
     const int samples = MonitorSamples::count(slot);
-    for (int i = 0; i < samples; ++i)
-        trace->add(MonitorSamples::y(MonitorSamples::sample(slot, i)), n);
+    const bool frozen = ui->bFreeze->isChecked();
+    for (int i = 0; i < samples; ++i) {
+        const qint32 sample = MonitorSamples::sample(slot, i);
+        captured.append(sample);
+        if (!frozen)
+            trace->add(MonitorSamples::y(sample), n);
+    }
+    if (frozen)
+        undrawn += samples;
     // Consumed: a later signal for the same block finds nothing new.
     slot.count = 0;
 }
@@ -253,4 +287,87 @@ void Oscilloscope::Grid(int)
         label->setZValue(LabelZ);
         label->setFlag(QGraphicsItem::ItemIgnoresTransformations);
     }
+}
+
+void Oscilloscope::Freeze(bool on)
+{
+    if (on)
+        return;
+    catchUp();
+    trace->flushUpdates();
+}
+
+void Oscilloscope::catchUp()
+{
+    // The sweep after k more samples depends only on the newest of them and on k modulo its width:
+    // drawing the newest r, r = k modulo the width and more than the width, leaves the same picture.
+    const qint64 n = ui->spinSize->value();
+    qint64 replay = undrawn;
+    if (replay > n)
+        replay = n + 1 + (replay - n - 1) % n;
+    undrawn = 0;
+    const QList<qint32> samples = captured.newest(int(replay));
+    for (const qint32 sample : samples)
+        trace->add(MonitorSamples::y(sample), int(n));
+}
+
+QPixmap Oscilloscope::picture() const
+{
+    return ui->graphicsView->viewport()->grab();
+}
+
+QString Oscilloscope::askFileName(const QString &filter, const QString &suffix)
+{
+    QString name = prompts.saveFileName(this, tr("Сохранить файл"), filter + tr(";;Все файлы (*.*)"));
+    if (!name.isEmpty() && QFileInfo(name).suffix().isEmpty())
+        name += QLatin1Char('.') + suffix;
+    return name;
+}
+
+void Oscilloscope::reportUnwritten(const QString &name)
+{
+    prompts.warning(this, windowTitle(), tr("Файл ") + name + tr(" не удалось записать."));
+}
+
+void Oscilloscope::saveSamples(const QString &filter, const QString &suffix,
+                               bool (*save)(const QString &, const QList<qint32> &, int))
+{
+    if (captured.size() == 0) {
+        prompts.warning(this, windowTitle(), tr("Нет отсчетов для сохранения."));
+        return;
+    }
+    // The samples as they are when asked: those that come while the dialog is open are not in the file.
+    const QList<qint32> samples = captured.samples();
+    const QString name = askFileName(filter, suffix);
+    if (!name.isEmpty() && !save(name, samples, MonitorSamples::SampleRate))
+        reportUnwritten(name);
+}
+
+void Oscilloscope::SaveWav()
+{
+    saveSamples(tr("звуковой файл (*.wav)"), QStringLiteral("wav"), &WavWriter::save);
+}
+
+void Oscilloscope::SaveCsv()
+{
+    saveSamples(tr("таблица отсчетов (*.csv)"), QStringLiteral("csv"), &CsvWriter::save);
+}
+
+void Oscilloscope::SavePng()
+{
+    const QPixmap shot = picture();
+    const QString name = askFileName(tr("изображение (*.png)"), QStringLiteral("png"));
+    if (name.isEmpty())
+        return;
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    CheckedSave file(name);
+    if (!shot.save(&buffer, "PNG") || !file.open() || !file.write(bytes) || !file.commit())
+        reportUnwritten(name);
+}
+
+void Oscilloscope::CopyPicture()
+{
+    QGuiApplication::clipboard()->setPixmap(picture());
 }

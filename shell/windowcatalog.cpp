@@ -131,7 +131,7 @@ quint8 outputChannel(quint8 index)
 
 QWidget *openOscilloscope(const Context &c)
 {
-    return c.adopt(new Oscilloscope(c.host, c.thread, c.index, c.connected));
+    return c.adopt(new Oscilloscope(c.host, c.thread, c.index, c.connected, *c.prompts));
 }
 
 constexpr int Channels = 8;

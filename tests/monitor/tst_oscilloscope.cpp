@@ -1,20 +1,32 @@
+#include "csvwriter.h"
 #include "fakeclock.h"
+#include "filesizelimit.h"
+#include "monitorsamples.h"
 #include "mygraphicsview.h"
 #include "oscilloscope.h"
+#include "scriptedprompts.h"
 #include "sweepitem.h"
 #include "tthread.h"
 #include "virtualcontroller.h"
+#include "wavwriter.h"
 
+#include <QAction>
+#include <QClipboard>
 #include <QDial>
+#include <QDir>
+#include <QFile>
 #include <QGraphicsLineItem>
 #include <QGraphicsScene>
 #include <QGraphicsSimpleTextItem>
 #include <QGroupBox>
+#include <QGuiApplication>
+#include <QImage>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
 #include <cmath>
@@ -34,7 +46,7 @@ struct ScopeRig
             thread.wait();
             QCoreApplication::processEvents();
         }
-        window = std::make_unique<Oscilloscope>(nullptr, &thread, channel, true);
+        window = std::make_unique<Oscilloscope>(nullptr, &thread, channel, true, prompts);
         window->resize(640, 480);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
@@ -59,6 +71,13 @@ struct ScopeRig
     }
 
     void run() { child<QPushButton>("bRun")->setChecked(true); }
+    // Any number of samples, in blocks as the controller sends them.
+    void feedBlocks(const QList<qint32> &samples)
+    {
+        for (qsizetype at = 0; at < samples.size(); at += MonitorSamples::MaxSamples)
+            feed(0, samples.mid(at, MonitorSamples::MaxSamples));
+    }
+    void trigger(const char *action) { child<QAction>(action)->trigger(); }
     const SweepItem &sweep() const { return window->sweep(); }
     QString title(const char *box) const { return child<QGroupBox>(box)->title(); }
     template <typename T> T *child(const char *name) const { return window->findChild<T *>(name); }
@@ -77,6 +96,7 @@ struct ScopeRig
     FakeClock clock;
     VirtualController device{clock};
     TThread thread{&device, &clock};
+    ScriptedPrompts prompts;
     std::unique_ptr<Oscilloscope> window;
 };
 
@@ -86,6 +106,20 @@ QList<qint32> ramp(int n, int first = 0)
     for (int i = 0; i < n; ++i)
         samples.append(qint32((first + i) * 1000));
     return samples;
+}
+
+QList<QLineF> segmentsOf(const SweepItem &sweep)
+{
+    QList<QLineF> segments;
+    for (int j = 0; j < sweep.segmentCount(); ++j)
+        segments.append(sweep.segment(j));
+    return segments;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 double yOf(qint32 sample)
@@ -130,6 +164,15 @@ private Q_SLOTS:
     void contextMenuFits();
     void liveSamplesFromTheController();
     void closingWhileRunningSwitchesOff();
+    void freezeStillsThePictureWhileCaptureGoesOn_data();
+    void freezeStillsThePictureWhileCaptureGoesOn();
+    void startAndResetBeginANewCapture();
+    void savedSamplesAreTheCapture_data();
+    void savedSamplesAreTheCapture();
+    void nothingCapturedOrCancelledWritesNothing();
+    void failedSaveWarnsAndWritesNothing_data();
+    void failedSaveWarnsAndWritesNothing();
+    void pictureSavedAndCopied();
 };
 
 void TestOscilloscope::formAsBuilt()
@@ -160,7 +203,7 @@ void TestOscilloscope::formAsBuilt()
     FakeClock clock;
     VirtualController device(clock);
     TThread thread(&device, &clock);
-    Oscilloscope offline(nullptr, &thread, 1, false);
+    Oscilloscope offline(nullptr, &thread, 1, false, rig.prompts);
     QVERIFY(!offline.findChild<QPushButton *>("bRun")->isEnabled());
 }
 
@@ -304,7 +347,7 @@ void TestOscilloscope::fourWindowsReadTheirOwnChannels()
     ScopeRig rig;
     std::unique_ptr<Oscilloscope> others[3];
     for (int c = 1; c < 4; ++c) {
-        others[c - 1] = std::make_unique<Oscilloscope>(nullptr, &rig.thread, quint16(c), true);
+        others[c - 1] = std::make_unique<Oscilloscope>(nullptr, &rig.thread, quint16(c), true, rig.prompts);
         others[c - 1]->findChild<QPushButton *>("bRun")->setChecked(true);
     }
     rig.run();
@@ -489,6 +532,235 @@ void TestOscilloscope::closingWhileRunningSwitchesOff()
     QCOMPARE(switches.size(), 2);
     QCOMPARE(switches.last().Op, quint8(0));
     QCOMPARE(switches.last().Ch, quint8(1));
+}
+
+void TestOscilloscope::freezeStillsThePictureWhileCaptureGoesOn_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("before");
+    QTest::addColumn<int>("during");
+    QTest::newRow("within the sweep") << 1000 << 300 << 200;
+    QTest::newRow("wrapping while still") << 1000 << 900 << 300;
+    QTest::newRow("exactly one sweep while still") << 100 << 50 << 100;
+    QTest::newRow("one more than a sweep") << 100 << 0 << 101;
+    QTest::newRow("many sweeps while still") << 100 << 30 << 1234;
+    QTest::newRow("one sample wide") << 1 << 3 << 5;
+}
+
+void TestOscilloscope::freezeStillsThePictureWhileCaptureGoesOn()
+{
+    QFETCH(int, width);
+    QFETCH(int, before);
+    QFETCH(int, during);
+    ScopeRig rig;
+    rig.child<QSpinBox>("spinSize")->setValue(width);
+    rig.run();
+    const QList<qint32> samples = ramp(before + during, -500000);
+    rig.feedBlocks(samples.mid(0, before));
+    const QList<QLineF> still = segmentsOf(rig.sweep());
+    const int position = rig.sweep().position();
+
+    auto *freeze = rig.child<QPushButton>("bFreeze");
+    QVERIFY(freeze->isCheckable());
+    QCOMPARE(freeze->text(), QString("Стоп-кадр"));
+    freeze->setChecked(true);
+    rig.feedBlocks(samples.mid(before));
+    QCOMPARE(segmentsOf(rig.sweep()), still);
+    QCOMPARE(rig.sweep().position(), position);
+    // Every block was still taken and kept.
+    QCOMPARE(rig.thread.monitor()->ch[0].count, quint16(0));
+    QCOMPARE(rig.window->capture().samples(), samples);
+
+    // Back on, the picture is the one a window that never stood still shows.
+    freeze->setChecked(false);
+    SweepItem unfrozen;
+    unfrozen.setSampleCount(width);
+    for (qint32 sample : samples)
+        unfrozen.add(yOf(sample), width);
+    QCOMPARE(rig.sweep().position(), unfrozen.position());
+    QCOMPARE(segmentsOf(rig.sweep()), segmentsOf(unfrozen));
+    // And it goes on from there.
+    rig.feed(0, {777000});
+    unfrozen.add(yOf(777000), width);
+    QCOMPARE(segmentsOf(rig.sweep()), segmentsOf(unfrozen));
+}
+
+void TestOscilloscope::startAndResetBeginANewCapture()
+{
+    ScopeRig rig;
+    rig.run();
+    rig.feed(0, ramp(100));
+    QCOMPARE(rig.window->capture().size(), 100);
+    rig.child<QPushButton>("bReset")->click();
+    QCOMPARE(rig.window->capture().size(), 0);
+    rig.feed(0, ramp(20));
+    rig.child<QPushButton>("bRun")->setChecked(false);
+    // Stopped, what was captured stays to be saved; started again, a new capture begins.
+    QCOMPARE(rig.window->capture().size(), 20);
+    rig.run();
+    QCOMPARE(rig.window->capture().size(), 0);
+    // A frozen window's reset clears what it would catch up on too.
+    rig.child<QPushButton>("bFreeze")->setChecked(true);
+    rig.feed(0, ramp(30));
+    rig.child<QPushButton>("bReset")->click();
+    rig.feed(0, ramp(5, 7));
+    rig.child<QPushButton>("bFreeze")->setChecked(false);
+    QCOMPARE(rig.sweep().segmentCount(), 5);
+    QCOMPARE(rig.sweep().segment(4).p2().y(), yOf(11000));
+}
+
+void TestOscilloscope::savedSamplesAreTheCapture_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("given");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QString>("filter");
+    QTest::newRow("wav") << "actionSaveWav"
+                         << "scope.wav"
+                         << "scope.wav"
+                         << "звуковой файл (*.wav)";
+    QTest::newRow("wav, suffix added") << "actionSaveWav"
+                                       << "scope"
+                                       << "scope.wav"
+                                       << "звуковой файл (*.wav)";
+    QTest::newRow("csv") << "actionSaveCsv"
+                         << "scope.csv"
+                         << "scope.csv"
+                         << "таблица отсчетов (*.csv)";
+    QTest::newRow("csv, suffix added") << "actionSaveCsv"
+                                       << "scope"
+                                       << "scope.csv"
+                                       << "таблица отсчетов (*.csv)";
+}
+
+void TestOscilloscope::savedSamplesAreTheCapture()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, given);
+    QFETCH(QString, written);
+    QFETCH(QString, filter);
+    QTemporaryDir dir;
+    ScopeRig rig;
+    rig.child<QSpinBox>("spinSize")->setValue(100);
+    rig.run();
+    // More than a sweep, some of it while the picture stood still.
+    const QList<qint32> samples = ramp(700, -300000);
+    rig.feedBlocks(samples.mid(0, 600));
+    rig.child<QPushButton>("bFreeze")->setChecked(true);
+    rig.feedBlocks(samples.mid(600));
+
+    rig.prompts.fileNames = {dir.filePath(given)};
+    rig.trigger(qPrintable(action));
+    QCOMPARE(rig.prompts.fileDialogs.size(), 1);
+    QCOMPARE(rig.prompts.fileDialogs[0].caption, QString("Сохранить файл"));
+    QCOMPARE(rig.prompts.fileDialogs[0].filter, filter + ";;Все файлы (*.*)");
+    QVERIFY(rig.prompts.warnings.isEmpty());
+    const QByteArray bytes = readAll(dir.filePath(written));
+    if (action == "actionSaveWav") {
+        QCOMPARE(bytes.size(), WavWriter::HeaderSize + 2 * 700);
+        QCOMPARE(qFromLittleEndian<quint32>(bytes.constData() + 24), quint32(MonitorSamples::SampleRate));
+        QCOMPARE(bytes, WavWriter::bytes(samples, MonitorSamples::SampleRate));
+    } else {
+        QCOMPARE(bytes.count('\n'), 701);
+        QVERIFY(bytes.endsWith("699,0.087375,-299301000\n"));
+        QCOMPARE(bytes, CsvWriter::bytes(samples, MonitorSamples::SampleRate));
+    }
+}
+
+void TestOscilloscope::nothingCapturedOrCancelledWritesNothing()
+{
+    QTemporaryDir dir;
+    ScopeRig rig;
+    rig.trigger("actionSaveWav");
+    rig.trigger("actionSaveCsv");
+    QVERIFY(rig.prompts.fileDialogs.isEmpty());
+    QCOMPARE(rig.prompts.warnings.size(), 2);
+    QCOMPARE(rig.prompts.warnings[0].text, QString("Нет отсчетов для сохранения."));
+
+    rig.run();
+    rig.feed(0, ramp(10));
+    rig.prompts.warnings.clear();
+    // No name given: the dialog was cancelled.
+    for (const char *action : {"actionSaveWav", "actionSaveCsv", "actionSavePng"})
+        rig.trigger(action);
+    QCOMPARE(rig.prompts.fileDialogs.size(), 3);
+    QVERIFY(rig.prompts.warnings.isEmpty());
+    QVERIFY(QDir(dir.path()).isEmpty());
+}
+
+void TestOscilloscope::failedSaveWarnsAndWritesNothing_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::newRow("wav") << "actionSaveWav";
+    QTest::newRow("csv") << "actionSaveCsv";
+    QTest::newRow("png") << "actionSavePng";
+}
+
+void TestOscilloscope::failedSaveWarnsAndWritesNothing()
+{
+    QFETCH(QString, action);
+    QTemporaryDir dir;
+    ScopeRig rig;
+    rig.run();
+    rig.feedBlocks(ramp(2000));
+    rig.window->setWindowTitle("Сигнал вход - 1");
+
+    // A folder that is not there.
+    const QString nowhere = dir.filePath("missing/scope.out");
+    rig.prompts.fileNames = {nowhere};
+    rig.trigger(qPrintable(action));
+    QCOMPARE(rig.prompts.warnings.size(), 1);
+    QCOMPARE(rig.prompts.warnings[0].title, QString("Сигнал вход - 1"));
+    QCOMPARE(rig.prompts.warnings[0].text, "Файл " + nowhere + " не удалось записать.");
+    QVERIFY(!QFile::exists(nowhere));
+
+    // A full disk: the file there before stays as it was, and nothing is left beside it.
+    const QString old = dir.filePath("scope.out");
+    {
+        QFile file(old);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("kept");
+    }
+    rig.prompts.fileNames = {old};
+    {
+        const FileSizeLimit limit(40);
+        rig.trigger(qPrintable(action));
+    }
+    QCOMPARE(rig.prompts.warnings.size(), 2);
+    QCOMPARE(rig.prompts.warnings[1].text, "Файл " + old + " не удалось записать.");
+    QCOMPARE(readAll(old), QByteArray("kept"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"scope.out"});
+}
+
+void TestOscilloscope::pictureSavedAndCopied()
+{
+    QTemporaryDir dir;
+    ScopeRig rig;
+    rig.run();
+    rig.feedBlocks(ramp(1000, -500000));
+    rig.window->Fit();
+    const QImage shown = rig.window->picture().toImage();
+    QCOMPARE(shown.size(), rig.view()->viewport()->size() * rig.view()->devicePixelRatio());
+    // The sweep is on it, red on the green background.
+    int red = 0;
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x) {
+            const QColor pixel = shown.pixelColor(x, y);
+            red += pixel.red() > 200 && pixel.green() < 100;
+        }
+    }
+    QVERIFY(red > shown.width() / 2);
+
+    rig.prompts.fileNames = {dir.filePath("scope")};
+    rig.trigger("actionSavePng");
+    QVERIFY(rig.prompts.warnings.isEmpty());
+    QImage saved;
+    QVERIFY(saved.load(dir.filePath("scope.png"), "PNG"));
+    QCOMPARE(saved.convertToFormat(QImage::Format_RGB32), shown.convertToFormat(QImage::Format_RGB32));
+
+    rig.trigger("actionCopyPicture");
+    QCOMPARE(QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32),
+             shown.convertToFormat(QImage::Format_RGB32));
 }
 
 QTEST_MAIN(TestOscilloscope)

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+
+class TMon;
+class TThread;
+
+// Records a number of samples of one monitor channel through the worker:
+// switches the channel on, takes every block the worker hands over, and
+// switches the channel off as soon as it has them all.
+class MonitorRecorder : public QObject
+{
+    Q_OBJECT
+
+public:
+    MonitorRecorder(TThread &thread, quint16 channel, int wanted, QObject *parent = nullptr);
+    // Switches the channel off if it is still on.
+    ~MonitorRecorder() override;
+
+    void start();
+    // Switches the channel off, whether or not all samples came.
+    void stop();
+    bool isOn() const { return on; }
+    const QList<qint32> &samples() const { return taken; }
+
+Q_SIGNALS:
+    // All samples are in and the channel's switch-off is queued.
+    void complete();
+
+private:
+    void take(TMon *mon);
+
+    TThread &thread;
+    const quint16 channel;
+    const int wanted;
+    QList<qint32> taken;
+    bool on = false;
+};
