@@ -6,6 +6,7 @@
 #include "dumpcommand.h"
 #include "infocommand.h"
 #include "loadcommand.h"
+#include "monitorcommand.h"
 #include "newcommand.h"
 #include "programversion.h"
 #include "readcommand.h"
@@ -37,6 +38,7 @@ CtlProgram::CtlProgram()
     commands.push_back(std::make_unique<LoadCommand>(LoadCommand::Boot, console));
     commands.push_back(std::make_unique<LoadCommand>(LoadCommand::Identifiers, console));
     commands.push_back(std::make_unique<StatsCommand>(console));
+    commands.push_back(std::make_unique<MonitorCommand>(console));
     commands.push_back(std::make_unique<SetCodeCommand>(console));
 }
 

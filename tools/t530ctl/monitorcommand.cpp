@@ -1,0 +1,85 @@
+#include "monitorcommand.h"
+
+#include "console.h"
+#include "devicesession.h"
+#include "monitorrecorder.h"
+#include "monitorsamples.h"
+#include "tthread.h"
+#include "wavwriter.h"
+
+#include <QCommandLineParser>
+#include <QDeadlineTimer>
+#include <cmath>
+
+QString MonitorCommand::summary() const
+{
+    return QStringLiteral("record monitor channel N (1, 2 the input signals, 3, 4 the output signals) for S "
+                          "seconds into a WAV file: mono, 16-bit, %1 samples a second")
+        .arg(MonitorSamples::SampleRate);
+}
+
+void MonitorCommand::addOptions(QCommandLineParser &parser) const
+{
+    parser.addOption(QCommandLineOption(QStringLiteral("channel"), QStringLiteral("Monitor channel 1-4."), "N"));
+    parser.addOption(
+        QCommandLineOption(QStringLiteral("seconds"), QStringLiteral("Seconds to record, up to 3600 (0.5 too)."), "S"));
+    parser.addOption(QCommandLineOption(QStringList{"o", "output"}, QStringLiteral("The WAV file to write."),
+                                        QStringLiteral("FILE.wav")));
+}
+
+Outcome MonitorCommand::prepare(const QCommandLineParser &parser, const QStringList &positional)
+{
+    if (!positional.isEmpty())
+        return Outcome::usageError(QStringLiteral("monitor takes no arguments besides its options"));
+    bool ok = false;
+    channel = parser.value(QStringLiteral("channel")).toInt(&ok);
+    if (!ok || channel < 1 || channel > 4)
+        return Outcome::usageError(QStringLiteral("monitor needs --channel 1 to 4"));
+    // A dot before decimals whatever the locale, as everywhere in the program.
+    seconds = parser.value(QStringLiteral("seconds")).toDouble(&ok);
+    samples = ok && std::isfinite(seconds) ? int(std::lround(seconds * MonitorSamples::SampleRate)) : 0;
+    if (samples < 1 || seconds > LongestSeconds)
+        return Outcome::usageError(QStringLiteral("monitor needs --seconds from one sample to 3600"));
+    path = parser.value(QStringLiteral("o"));
+    if (path.isEmpty())
+        return Outcome::usageError(QStringLiteral("monitor needs -o FILE.wav"));
+    return Outcome::success();
+}
+
+Outcome MonitorCommand::run(DeviceSession *session)
+{
+    Outcome outcome = session->connectController();
+    if (!outcome.ok())
+        return outcome;
+    TThread &thread = session->thread();
+
+    MonitorRecorder recorder(thread, quint16(channel - 1), samples);
+    // Progress in bytes of sound, as the file will hold them.
+    constexpr int BytesPerSample = WavWriter::BitsPerSample / 8;
+    QObject::connect(&thread, &TThread::monitorRdy, &recorder, [&] {
+        console.progress(QStringLiteral("record"), quint32(recorder.samples().size() * BytesPerSample),
+                         quint32(samples * BytesPerSample));
+    });
+    QObject::connect(&recorder, &MonitorRecorder::complete, &recorder,
+                     [session] { session->finish(Outcome::success()); });
+    recorder.start();
+    outcome = session->wait(int(seconds * 1000) + LateMs,
+                            Outcome::deviceFailure(QStringLiteral("the monitor samples stopped coming")));
+    console.endProgress();
+    recorder.stop();
+    // The channel is switched off before the program goes: the worker ends once it has done that.
+    if (!thread.wait(QDeadlineTimer(LateMs)) && outcome.ok())
+        return Outcome::deviceFailure(QStringLiteral("the monitor channel could not be switched off"));
+    if (!outcome.ok())
+        return outcome;
+
+    if (!WavWriter::save(path, recorder.samples(), MonitorSamples::SampleRate))
+        return Outcome::usageError(QStringLiteral("%1 could not be written").arg(path));
+    console.print(QStringLiteral("monitor channel %1: %2 samples, %3 s at %4 Hz, in %5")
+                      .arg(channel)
+                      .arg(recorder.samples().size())
+                      .arg(QString::number(double(recorder.samples().size()) / MonitorSamples::SampleRate))
+                      .arg(MonitorSamples::SampleRate)
+                      .arg(path));
+    return Outcome::success(QStringLiteral("recording saved to ") + path);
+}
