@@ -69,7 +69,7 @@ void DeviceOptions::addOptions(QCommandLineParser &parser)
     parser.addOption(
         QCommandLineOption(MonitorWaveName,
                            QStringLiteral("Monitor signals of the virtual controller: tone (test tones "
-                                          "through the levels set, default) or full (full-scale square "
+                                          "through the levels set, default), full (full-scale square "
                                           "waves down to -2^31) or sine (a plain 1000 Hz sine at half scale)."),
                            QStringLiteral("tone|full|sine")));
     parser.addOption(QCommandLineOption(

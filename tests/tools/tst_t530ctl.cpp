@@ -16,6 +16,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 
 #ifdef Q_OS_UNIX
 #include <csignal>
@@ -189,10 +190,11 @@ private Q_SLOTS:
     {
         const Run run = ctl({"--help"});
         QCOMPARE(run.status, 0);
-        for (const char *command : {"info", "read -o FILE.mcd", "write FILE.mcd", "dump FILE.mcd [--json]",
-                                    "diff A.mcd B.mcd|--controller [--json]", "load-dsp FILE.rom", "load-mcu FILE.bin",
-                                    "boot-dsp FILE.rom", "load-id FILE.mcd", "stats [--channel N | --radio N]",
-                                    "set-service-code --level N", "new --model LT|NT -o FILE.mcd"})
+        for (const char *command :
+             {"info", "read -o FILE.mcd", "write FILE.mcd", "dump FILE.mcd [--json]",
+              "diff A.mcd B.mcd|--controller [--json]", "load-dsp FILE.rom", "load-mcu FILE.bin", "boot-dsp FILE.rom",
+              "load-id FILE.mcd", "stats [--channel N | --radio N]", "set-service-code --level N",
+              "new --model LT|NT -o FILE.mcd", "monitor --channel N --seconds S -o FILE.wav"})
             QVERIFY2(run.out.contains(command), command);
         QVERIFY(run.out.contains("--service-code"));
         QVERIFY(run.out.contains("Exit status"));
@@ -227,6 +229,22 @@ private Q_SLOTS:
         QTest::newRow("new of another model")
             << QStringList{"new", "--model", "MT", "-o", "a.mcd"} << "--model must be LT or NT, not \"MT\"";
         QTest::newRow("new without -o") << QStringList{"new", "--model", "LT"} << "new needs -o FILE.mcd";
+        QTest::newRow("monitor channel -1")
+            << QStringList{"--virtual", "monitor", "--channel", "-1", "--seconds", "1", "-o", "a.wav"}
+            << "monitor needs --channel 0 to 3";
+        QTest::newRow("monitor channel 4")
+            << QStringList{"--virtual", "monitor", "--channel", "4", "--seconds", "1", "-o", "a.wav"}
+            << "monitor needs --channel 0 to 3";
+        QTest::newRow("monitor without seconds")
+            << QStringList{"--virtual", "monitor", "--channel", "1", "-o", "a.wav"} << "monitor needs --seconds";
+        QTest::newRow("monitor for less than a sample")
+            << QStringList{"--virtual", "monitor", "--channel", "1", "--seconds", "0.00001", "-o", "a.wav"}
+            << "monitor needs --seconds";
+        QTest::newRow("monitor for over an hour")
+            << QStringList{"--virtual", "monitor", "--channel", "1", "--seconds", "3601", "-o", "a.wav"}
+            << "monitor needs --seconds";
+        QTest::newRow("monitor without -o")
+            << QStringList{"--virtual", "monitor", "--channel", "1", "--seconds", "1"} << "monitor needs -o FILE.wav";
     }
     void usageError()
     {
@@ -919,6 +937,60 @@ private Q_SLOTS:
         QCOMPARE(run.status, 0);
         for (const QString &text : expected)
             QVERIFY2(run.out.contains(text), qPrintable(text));
+    }
+
+    void monitorRecordsAWavFile_data()
+    {
+        QTest::addColumn<QString>("channel");
+        QTest::addColumn<QString>("seconds");
+        QTest::addColumn<int>("samples");
+        QTest::newRow("input 0, a quarter second") << QString("0") << QString("0.25") << 2000;
+        QTest::newRow("output 1, a second") << QString("3") << QString("1") << 8000;
+    }
+    void monitorRecordsAWavFile()
+    {
+        QFETCH(QString, channel);
+        QFETCH(QString, seconds);
+        QFETCH(int, samples);
+        const Run run = ctl({"--virtual", "--virtual-monitor-wave=sine", "monitor", "--channel", channel, "--seconds",
+                             seconds, "-o", "tone.wav"});
+        // The program ends only once the worker has switched the channel off and stopped polling it.
+        QCOMPARE(run.status, 0);
+        QVERIFY2(run.out.contains(QString("monitor channel %1: %2 samples").arg(channel).arg(samples)),
+                 qPrintable(run.out));
+        QVERIFY(run.err.contains("recording saved to tone.wav"));
+
+        const QByteArray wav = readAll(path("tone.wav"));
+        QCOMPARE(wav.size(), 44 + 2 * samples);
+        const char *p = wav.constData();
+        QCOMPARE(wav.left(4), QByteArray("RIFF"));
+        QCOMPARE(qFromLittleEndian<quint32>(p + 4), quint32(wav.size() - 8));
+        QCOMPARE(wav.mid(8, 8), QByteArray("WAVEfmt "));
+        QCOMPARE(qFromLittleEndian<quint16>(p + 20), quint16(1));
+        QCOMPARE(qFromLittleEndian<quint16>(p + 22), quint16(1));
+        QCOMPARE(qFromLittleEndian<quint32>(p + 24), 8000u);
+        QCOMPARE(qFromLittleEndian<quint16>(p + 34), quint16(16));
+        QCOMPARE(wav.mid(36, 4), QByteArray("data"));
+        QCOMPARE(qFromLittleEndian<quint32>(p + 40), quint32(2 * samples));
+        // The 1000 Hz tone at half scale: two zero crossings a millisecond, peaks at half of 16 bits.
+        int crossings = 0;
+        qint16 highest = 0;
+        for (int i = 0; i < samples; ++i) {
+            const qint16 value = qFromLittleEndian<qint16>(p + 44 + 2 * i);
+            highest = std::max(highest, value);
+            if (i > 0 && (value >= 0) != (qFromLittleEndian<qint16>(p + 42 + 2 * i) >= 0))
+                ++crossings;
+        }
+        QVERIFY2(std::abs(crossings - samples / 4) <= 2 * samples / 255 + 2, qPrintable(QString::number(crossings)));
+        QVERIFY2(std::abs(highest - 16384) <= 2, qPrintable(QString::number(highest)));
+    }
+
+    void monitorIntoAnUnwritablePathFails()
+    {
+        const Run run = ctl({"--virtual", "monitor", "--channel", "2", "--seconds", "0.05", "-o", "missing/tone.wav"});
+        QCOMPARE(run.status, 2);
+        QVERIFY2(run.err.contains("missing/tone.wav could not be written"), qPrintable(run.err));
+        QVERIFY(!QFile::exists(path("missing/tone.wav")));
     }
 };
 

@@ -13,14 +13,15 @@
 
 QString MonitorCommand::summary() const
 {
-    return QStringLiteral("record monitor channel N (1, 2 the input signals, 3, 4 the output signals) for S "
-                          "seconds into a WAV file: mono, 16-bit, %1 samples a second")
+    return QStringLiteral("record monitor channel N for S seconds into a WAV file (mono, 16-bit, %1 samples a "
+                          "second): 0, 1 the input signals, 2, 3 the output signals, numbered as the terminal's "
+                          "\"Сигнал вход 0\" to \"Сигнал выход 1\"")
         .arg(MonitorSamples::SampleRate);
 }
 
 void MonitorCommand::addOptions(QCommandLineParser &parser) const
 {
-    parser.addOption(QCommandLineOption(QStringLiteral("channel"), QStringLiteral("Monitor channel 1-4."), "N"));
+    parser.addOption(QCommandLineOption(QStringLiteral("channel"), QStringLiteral("Monitor channel 0-3."), "N"));
     parser.addOption(
         QCommandLineOption(QStringLiteral("seconds"), QStringLiteral("Seconds to record, up to 3600 (0.5 too)."), "S"));
     parser.addOption(QCommandLineOption(QStringList{"o", "output"}, QStringLiteral("The WAV file to write."),
@@ -33,8 +34,8 @@ Outcome MonitorCommand::prepare(const QCommandLineParser &parser, const QStringL
         return Outcome::usageError(QStringLiteral("monitor takes no arguments besides its options"));
     bool ok = false;
     channel = parser.value(QStringLiteral("channel")).toInt(&ok);
-    if (!ok || channel < 1 || channel > 4)
-        return Outcome::usageError(QStringLiteral("monitor needs --channel 1 to 4"));
+    if (!ok || channel < 0 || channel > 3)
+        return Outcome::usageError(QStringLiteral("monitor needs --channel 0 to 3"));
     // A dot before decimals whatever the locale, as everywhere in the program.
     seconds = parser.value(QStringLiteral("seconds")).toDouble(&ok);
     samples = ok && std::isfinite(seconds) ? int(std::lround(seconds * MonitorSamples::SampleRate)) : 0;
@@ -53,7 +54,7 @@ Outcome MonitorCommand::run(DeviceSession *session)
         return outcome;
     TThread &thread = session->thread();
 
-    MonitorRecorder recorder(thread, quint16(channel - 1), samples);
+    MonitorRecorder recorder(thread, quint16(channel), samples);
     // Progress in bytes of sound, as the file will hold them.
     constexpr int BytesPerSample = WavWriter::BitsPerSample / 8;
     QObject::connect(&thread, &TThread::monitorRdy, &recorder, [&] {
