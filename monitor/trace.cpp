@@ -2,10 +2,12 @@
 
 #include "gatepermit.h"
 #include "prompts.h"
+#include "tracefilter.h"
 #include "traceformat.h"
 #include "tthread.h"
 #include "ui_trace.h"
 
+#include <QSaveFile>
 #include <QTime>
 #include <algorithm>
 #include <cstring>
@@ -14,6 +16,16 @@ namespace {
 // Both texts begin with a Latin capital C, as the controller's own tools write them.
 const QString StopText = QStringLiteral("Cтоп");
 const QString StartText = QStringLiteral("Cтарт");
+constexpr int FilterDelayMs = 250;
+
+struct ChannelChoice
+{
+    const char *text;
+    quint8 mask;
+};
+// The channel names as the lines show them.
+constexpr ChannelChoice ChannelChoices[] = {{"Bus+", 0x03},     {"Link", 0x0C},     {"Bus+ RxD", 0x01},
+                                            {"Bus+ TxD", 0x02}, {"Link RxD", 0x04}, {"Link TxD", 0x08}};
 } // namespace
 
 Trace::Trace(QWidget *parent, TThread *thread, bool connected, Prompts &prompts)
@@ -34,6 +46,19 @@ Trace::Trace(QWidget *parent, TThread *thread, bool connected, Prompts &prompts)
     connect(ui->chkTxL, &QCheckBox::toggled, this, &Trace::ChkTxL);
     connect(thread, &TThread::conn, this, &Trace::Conn);
     connect(thread, &TThread::traceRdy, this, &Trace::Data);
+
+    ui->comboFilter->addItem(tr("Все каналы"), int(TraceFilter::AllChannels));
+    for (const ChannelChoice &choice : ChannelChoices)
+        ui->comboFilter->addItem(QString::fromLatin1(choice.text), int(choice.mask));
+    filterTimer.setSingleShot(true);
+    filterTimer.setInterval(FilterDelayMs);
+    connect(&filterTimer, &QTimer::timeout, this, &Trace::Filter);
+    connect(ui->comboFilter, &QComboBox::currentIndexChanged, this, &Trace::Filter);
+    connect(ui->editFilter, &QLineEdit::textChanged, &filterTimer, qOverload<>(&QTimer::start));
+    connect(ui->editFilter, &QLineEdit::returnPressed, this, &Trace::Filter);
+    connect(ui->bPause, &QPushButton::toggled, this, &Trace::Pause);
+    connect(ui->bSaveLines, &QPushButton::clicked, this, &Trace::SaveLines);
+    connect(ui->textLog, &TracePane::countsChanged, this, &Trace::showWaiting);
 }
 
 Trace::~Trace()
@@ -108,6 +133,47 @@ void Trace::ChkTxL(bool on)
 void Trace::Data(TTrace *trc)
 {
     drain(trc);
+}
+
+void Trace::Filter()
+{
+    filterTimer.stop();
+    QByteArray bytes;
+    const bool valid = TraceFilter::parseBytes(ui->editFilter->text(), &bytes);
+    // A pattern being mistyped keeps the filter as it was until it reads as bytes again.
+    ui->editFilter->setStyleSheet(valid ? QString() : QStringLiteral("color: red"));
+    if (!valid)
+        bytes = ui->textLog->filter().pattern();
+    ui->textLog->setFilter(TraceFilter(quint8(ui->comboFilter->currentData().toInt()), bytes));
+}
+
+void Trace::Pause(bool on)
+{
+    ui->textLog->setPaused(on);
+    showWaiting();
+}
+
+void Trace::SaveLines()
+{
+    const QString name = prompts.saveFileName(this, tr("Сохранить строки"),
+                                              tr("текстовый файл (*.txt);;файл трассировки (*.log);;Все файлы (*.*)"));
+    if (name.isEmpty())
+        return;
+    // Written beside the file and put in its place only when whole: a failed save leaves nothing half-written.
+    QSaveFile file(name);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
+        prompts.warning(this, windowTitle(), tr("Файл ") + name + tr(" не удалось открыть."));
+        return;
+    }
+    // Left uncommitted, the half-written copy goes with the QSaveFile.
+    if (!ui->textLog->writeShown(file) || !file.commit())
+        prompts.warning(this, windowTitle(), tr("Файл ") + name + tr(" не удалось записать."));
+}
+
+void Trace::showWaiting()
+{
+    ui->labWaiting->setText(ui->textLog->isPaused() ? tr("Ожидает: ") + QString::number(ui->textLog->waitingCount())
+                                                    : QString());
 }
 
 void Trace::setChannel(int bit, bool on)

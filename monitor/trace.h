@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFile>
+#include <QTimer>
 #include <QWidget>
 #include <memory>
 
@@ -16,7 +17,9 @@ class TTrace;
 // bus and its network link, and can write the same lines to a log file.
 // Frames come through the worker's trace queue; each signal takes every frame
 // waiting, so none is shown or logged twice, and frames the queue had to
-// refuse are reported with their number.
+// refuse are reported with their number. The filter and the pause change
+// only what the pane shows; the log gets every line, and the shown lines can
+// be saved to a file of their own.
 class Trace : public QWidget
 {
     Q_OBJECT
@@ -39,12 +42,18 @@ public Q_SLOTS:
     void ChkRxL(bool on);
     void ChkTxL(bool on);
     void Data(TTrace *trc);
+    // Takes the channel and the bytes of the filter fields.
+    void Filter();
+    void Pause(bool on);
+    // Writes the lines shown, oldest first, to a file the user chooses.
+    void SaveLines();
 
 private:
     void setChannel(int bit, bool on);
     void openLog();
     void closeLog(bool say);
     void writeLog(const QByteArray &lines);
+    void showWaiting();
     // Takes every frame waiting; shows and logs them only while running.
     void drain(TTrace *trc);
 
@@ -54,4 +63,6 @@ private:
     quint16 mask = 0;
     bool running = false;
     QFile log;
+    // Typing in the bytes field filters once the user pauses.
+    QTimer filterTimer;
 };

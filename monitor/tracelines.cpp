@@ -1,5 +1,6 @@
 #include "tracelines.h"
 
+#include "tracefilter.h"
 #include "traceformat.h"
 #include "ttrace.h"
 
@@ -41,6 +42,26 @@ QString TraceLines::line(qint64 serial) const
     if (record.kind == Text)
         return QString::fromUtf8(reinterpret_cast<const char *>(bytes), record.length);
     return TraceFormat::line(int(record.msecsOfDay), bytes, record.length);
+}
+
+void TraceLines::appendLine(qint64 serial, QByteArray &out) const
+{
+    const Record &record = records[size_t(serial - oldestSerial())];
+    const quint8 *bytes = bytesOf(record);
+    if (record.kind == Text)
+        out.append(reinterpret_cast<const char *>(bytes), record.length);
+    else
+        TraceFormat::appendLine(out, int(record.msecsOfDay), bytes, record.length);
+}
+
+void TraceLines::collect(const TraceFilter &filter, std::deque<qint64> &serials) const
+{
+    qint64 serial = oldestSerial();
+    for (const Record &record : records) {
+        if (record.kind == Text || filter.accepts(bytesOf(record), record.length))
+            serials.push_back(serial);
+        ++serial;
+    }
 }
 
 qsizetype TraceLines::memoryBytes() const

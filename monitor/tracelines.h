@@ -5,6 +5,8 @@
 #include <deque>
 #include <memory>
 
+class TraceFilter;
+
 // The lines of the trace pane as compact records: a frame's bytes and its
 // time of arrival, formatted only when a line is shown. Held in chunks of
 // bytes, so lines come and go without moving the others. Bounded: once
@@ -32,6 +34,10 @@ public:
     qint64 oldestSerial() const { return added - qint64(records.size()); }
     // Line by serial number, which must be held.
     QString line(qint64 serial) const;
+    // The same line in UTF-8, appended to out without a line end.
+    void appendLine(qint64 serial, QByteArray &out) const;
+    // Appends the serial numbers of the lines held that pass the filter, oldest first. Text lines pass any filter.
+    void collect(const TraceFilter &filter, std::deque<qint64> &serials) const;
     // Most characters a line held since the last clear() had.
     int widest() const { return widestLine; }
     // Bytes the records and chunks take.

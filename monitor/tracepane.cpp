@@ -1,9 +1,12 @@
 #include "tracepane.h"
 
+#include "ttrace.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QFontDatabase>
+#include <QIODevice>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
@@ -12,6 +15,8 @@
 
 namespace {
 constexpr int Margin = 4;
+// Shown lines are written in pieces of about this size.
+constexpr qsizetype WriteChunk = 1 << 20;
 // Lines longer than this are hex dumps in plain ASCII: only their visible part is laid out.
 constexpr int CutFrom = 512;
 } // namespace
@@ -31,34 +36,129 @@ TracePane::TracePane(QWidget *parent) : QAbstractScrollArea(parent), refreshTime
 void TracePane::addFrame(quint32 msecsOfDay, const quint8 *record, int count)
 {
     store.addFrame(msecsOfDay, record, count);
-    scheduleRefresh();
+    noteAdded(shownFilter.isEmpty() || shownFilter.accepts(record, std::clamp(count, 0, TTraceFrame::MaxSize)));
 }
 
 void TracePane::addText(const QString &text)
 {
     store.addText(text);
+    noteAdded(true);
+}
+
+void TracePane::noteAdded(bool passes)
+{
+    if (!shownFilter.isEmpty()) {
+        while (!passing.empty() && passing.front() < store.oldestSerial())
+            passing.pop_front();
+        if (passes)
+            passing.push_back(store.newestSerial());
+    }
     scheduleRefresh();
 }
 
 void TracePane::clear()
 {
     store.clear();
-    shownNewest = store.newestSerial();
+    passing.clear();
+    shownNewest = pausedAt = store.newestSerial();
     anchor = cursor = -1;
     refreshTimer->stop();
     updateScrollBars();
     verticalScrollBar()->setValue(0);
     viewport()->update();
+    emit countsChanged();
+}
+
+void TracePane::setFilter(const TraceFilter &filter)
+{
+    if (filter == shownFilter)
+        return;
+    // The view stays at the same place in time: the line that was on top, or the nearest one before it.
+    const int top = verticalScrollBar()->value();
+    const qint64 topSerial = top < shownCount() ? serialOfRow(top) : -1;
+    shownFilter = filter;
+    passing.clear();
+    if (!shownFilter.isEmpty())
+        store.collect(shownFilter, passing);
+    shownNewest = limit();
+    updateScrollBars();
+    verticalScrollBar()->setValue(top == 0 || topSerial < 0 ? 0 : rowOfSerial(topSerial));
+    viewport()->update();
+    emit countsChanged();
+}
+
+void TracePane::setPaused(bool on)
+{
+    if (on == paused)
+        return;
+    paused = on;
+    pausedAt = store.newestSerial();
+    refresh();
+}
+
+int TracePane::shownCount() const
+{
+    const qint64 newest = limit();
+    if (shownFilter.isEmpty())
+        return int(std::max<qint64>(newest - store.oldestSerial() + 1, 0));
+    return int(std::upper_bound(passing.begin(), passing.end(), newest) - passing.begin());
+}
+
+int TracePane::waitingCount() const
+{
+    if (!paused)
+        return 0;
+    if (shownFilter.isEmpty())
+        return int(std::min<qint64>(store.newestSerial() - pausedAt, store.size()));
+    return int(passing.size()) - shownCount();
+}
+
+qint64 TracePane::serialOfRow(int row) const
+{
+    if (shownFilter.isEmpty())
+        return limit() - row;
+    return passing[size_t(shownCount() - 1 - row)];
+}
+
+int TracePane::rowOfSerial(qint64 serial) const
+{
+    const int shown = shownCount();
+    if (shownFilter.isEmpty())
+        return int(std::min<qint64>(limit() - std::min(serial, limit()), shown));
+    const auto after = std::upper_bound(passing.begin(), passing.begin() + shown, serial);
+    return shown - int(after - passing.begin());
+}
+
+int TracePane::rowsAfter(qint64 serial) const
+{
+    if (serial >= limit())
+        return 0;
+    return rowOfSerial(serial);
 }
 
 QString TracePane::lineAt(int row) const
 {
-    return store.line(store.newestSerial() - row);
+    return store.line(serialOfRow(row));
 }
 
 QString TracePane::toPlainText() const
 {
-    return text(store.newestSerial(), store.oldestSerial());
+    return shownCount() == 0 ? QString() : text(serialOfRow(0), store.oldestSerial());
+}
+
+bool TracePane::writeShown(QIODevice &device) const
+{
+    QByteArray out;
+    for (int row = shownCount() - 1; row >= 0; --row) {
+        store.appendLine(serialOfRow(row), out);
+        out.append('\n');
+        if (out.size() >= WriteChunk || row == 0) {
+            if (device.write(out) != out.size())
+                return false;
+            out.clear();
+        }
+    }
+    return true;
 }
 
 int TracePane::firstVisibleRow() const
@@ -68,10 +168,11 @@ int TracePane::firstVisibleRow() const
 
 void TracePane::selectAll()
 {
-    if (store.isEmpty())
+    const int shown = shownCount();
+    if (shown == 0)
         return;
-    anchor = store.newestSerial();
-    cursor = store.oldestSerial();
+    anchor = serialOfRow(0);
+    cursor = serialOfRow(shown - 1);
     viewport()->update();
 }
 
@@ -79,7 +180,7 @@ QString TracePane::selectedText() const
 {
     if (anchor < 0)
         return {};
-    const qint64 first = std::min(std::max(anchor, cursor), store.newestSerial());
+    const qint64 first = std::min(std::max(anchor, cursor), limit());
     const qint64 last = std::max(std::min(anchor, cursor), store.oldestSerial());
     return text(first, last);
 }
@@ -87,8 +188,13 @@ QString TracePane::selectedText() const
 QString TracePane::text(qint64 firstSerial, qint64 lastSerial) const
 {
     QString out;
-    for (qint64 serial = firstSerial; serial >= lastSerial; --serial)
+    const int shown = shownCount();
+    for (int row = rowOfSerial(firstSerial); row < shown; ++row) {
+        const qint64 serial = serialOfRow(row);
+        if (serial < lastSerial)
+            break;
         out += store.line(serial) + QLatin1Char('\n');
+    }
     return out;
 }
 
@@ -101,14 +207,15 @@ void TracePane::scheduleRefresh()
 void TracePane::refresh()
 {
     // Lines that came on top push the view down, so a user reading older lines keeps them in view.
-    const qint64 arrived = store.newestSerial() - shownNewest;
-    shownNewest = store.newestSerial();
+    const int arrived = rowsAfter(shownNewest);
+    shownNewest = limit();
     QScrollBar *bar = verticalScrollBar();
     const int value = bar->value();
     updateScrollBars();
     if (value > 0)
-        bar->setValue(int(std::min<qint64>(value + arrived, bar->maximum())));
+        bar->setValue(std::min(value + arrived, bar->maximum()));
     viewport()->update();
+    emit countsChanged();
 }
 
 void TracePane::updateMetrics()
@@ -122,7 +229,7 @@ void TracePane::updateMetrics()
 void TracePane::updateScrollBars()
 {
     const int rows = visibleRows();
-    verticalScrollBar()->setRange(0, std::max(store.size() - rows, 0));
+    verticalScrollBar()->setRange(0, std::max(shownCount() - rows, 0));
     verticalScrollBar()->setPageStep(rows);
     verticalScrollBar()->setSingleStep(1);
     const int width = viewport()->width();
@@ -146,10 +253,9 @@ void TracePane::paintEvent(QPaintEvent *event)
     const int top = verticalScrollBar()->value();
     const int firstRow = event->rect().top() / lineHeight;
     const int lastRow = event->rect().bottom() / lineHeight;
-    for (int row = firstRow; row <= lastRow; ++row) {
-        const qint64 serial = store.newestSerial() - (top + row);
-        if (serial < store.oldestSerial())
-            break;
+    const int shown = shownCount();
+    for (int row = firstRow; row <= lastRow && top + row < shown; ++row) {
+        const qint64 serial = serialOfRow(top + row);
         const int y = row * lineHeight;
         const bool selected = isSelected(serial);
         if (selected)
@@ -183,10 +289,11 @@ void TracePane::changeEvent(QEvent *event)
 
 qint64 TracePane::serialAt(const QPoint &point) const
 {
-    if (store.isEmpty())
+    const int shown = shownCount();
+    if (shown == 0)
         return -1;
     const int row = verticalScrollBar()->value() + std::max(point.y(), 0) / lineHeight;
-    return std::max(store.newestSerial() - row, store.oldestSerial());
+    return serialOfRow(std::min(row, shown - 1));
 }
 
 bool TracePane::isSelected(qint64 serial) const
@@ -231,7 +338,7 @@ void TracePane::contextMenuEvent(QContextMenuEvent *event)
     copyAction->setEnabled(anchor >= 0);
     QAction *allAction = menu.addAction(tr("Выделить все"), this, &TracePane::selectAll);
     allAction->setShortcut(QKeySequence::SelectAll);
-    allAction->setEnabled(!store.isEmpty());
+    allAction->setEnabled(shownCount() > 0);
     menu.exec(event->globalPos());
 }
 

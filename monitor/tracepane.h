@@ -1,15 +1,21 @@
 #pragma once
 
+#include "tracefilter.h"
 #include "tracelines.h"
 
 #include <QAbstractScrollArea>
 #include <QTimer>
+#include <deque>
+
+class QIODevice;
 
 // The trace window's pane: read-only lines, the newest at the top. Lines are
 // kept compact (TraceLines) and only the visible ones are formatted and drawn,
 // so a pane holding a million lines costs no more per line than an empty one.
 // Additions are gathered and shown at display rate, not line by line. Whole
-// lines can be selected and copied.
+// lines can be selected and copied. A filter narrows the lines shown (never
+// the lines held), and a paused pane stands still while lines keep coming:
+// they wait, held, until it goes on.
 class TracePane : public QAbstractScrollArea
 {
     Q_OBJECT
@@ -23,11 +29,23 @@ public:
     void addText(const QString &text);
     void clear();
 
+    void setFilter(const TraceFilter &filter);
+    const TraceFilter &filter() const { return shownFilter; }
+    void setPaused(bool on);
+    bool isPaused() const { return paused; }
+
+    // Lines held, shown or not.
     int lineCount() const { return store.size(); }
-    // The line in a row of the whole list, 0 being the newest.
+    // Lines the filter lets through, up to where a pause stopped the pane.
+    int shownCount() const;
+    // Lines the filter lets through that came after the pane was paused.
+    int waitingCount() const;
+    // The line in a row of the shown lines, 0 being the newest.
     QString lineAt(int row) const;
-    // All lines, newest first, each ending in a line feed.
+    // The shown lines, newest first, each ending in a line feed.
     QString toPlainText() const;
+    // Writes the shown lines, oldest first, each ending in a line feed; false when a write failed.
+    bool writeShown(QIODevice &device) const;
     const TraceLines &lines() const { return store; }
     // Rows scrolled away above the view (0: the newest line is in view).
     int firstVisibleRow() const;
@@ -35,6 +53,10 @@ public:
     // Whole-line selection; -1 in both when nothing is selected.
     void selectAll();
     QString selectedText() const;
+
+Q_SIGNALS:
+    // The lines shown or waiting changed; sent at display rate at most while lines come.
+    void countsChanged();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -51,6 +73,14 @@ private:
     void updateMetrics();
     void updateScrollBars();
     int visibleRows() const;
+    // Newest serial the pane may show: the newest held, or where the pause stopped it.
+    qint64 limit() const { return paused ? pausedAt : store.newestSerial(); }
+    qint64 serialOfRow(int row) const;
+    // Row of the newest shown line at or before a serial; shownCount() when there is none.
+    int rowOfSerial(qint64 serial) const;
+    // Shown lines after a serial, up to limit().
+    int rowsAfter(qint64 serial) const;
+    void noteAdded(bool passes);
     // Serial of the line drawn at a point of the viewport, clamped to the lines held; -1 when empty.
     qint64 serialAt(const QPoint &point) const;
     bool isSelected(qint64 serial) const;
@@ -58,6 +88,11 @@ private:
     void copy() const;
 
     TraceLines store;
+    TraceFilter shownFilter;
+    // With a filter: the serials of the held lines that pass it, oldest first.
+    std::deque<qint64> passing;
+    bool paused = false;
+    qint64 pausedAt = -1;
     QTimer *const refreshTimer;
     // Newest serial already accounted for in the scroll position.
     qint64 shownNewest = -1;

@@ -2,11 +2,20 @@
 #include "tracerig.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <sys/resource.h>
+#endif
 
 namespace {
 QStringList paneLines(const TracePane *pane)
@@ -18,6 +27,33 @@ QByteArray readAll(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Sets the filter fields as a user would: a channel from the list, bytes typed and Enter.
+void filter(TraceRig &rig, const QString &channel, const QString &bytes)
+{
+    auto *combo = rig.child<QComboBox>("comboFilter");
+    combo->setCurrentIndex(combo->findText(channel));
+    QVERIFY2(combo->currentText() == channel, qPrintable(channel));
+    auto *edit = rig.child<QLineEdit>("editFilter");
+    edit->setText(bytes);
+    QTest::keyClick(edit, Qt::Key_Return);
+}
+
+// Starts the trace with a log; the frames then come only from the test.
+void startLogging(TraceRig &rig, const QString &path)
+{
+    rig.prompts.fileNames << path;
+    rig.child<QCheckBox>("chkFile")->setChecked(true);
+    rig.child<QPushButton>("bRun")->setChecked(true);
+    rig.settle();
+}
+
+void feed(TraceRig &rig, const QList<QByteArray> &records)
+{
+    for (const QByteArray &record : records)
+        rig.push(record);
+    emit rig.thread.traceRdy(rig.thread.trace());
 }
 } // namespace
 
@@ -42,6 +78,12 @@ private Q_SLOTS:
     void framesWhileStoppedAreDropped();
     void clearEmptiesThePaneOnly();
     void quitAsksToCloseWithoutKeep();
+    void filterShowsLessButTheLogKeepsAll();
+    void mistypedBytesKeepTheFilter();
+    void pauseKeepsCapturingAndCountsTheWaiting();
+    void savedFileHoldsTheShownLines();
+    void failedSaveReportedWithNothingHalfWritten_data();
+    void failedSaveReportedWithNothingHalfWritten();
 
 private:
     QTemporaryDir dir;
@@ -346,6 +388,167 @@ void TestTrace::quitAsksToCloseWithoutKeep()
     QCOMPARE(close.count(), 1);
     QCOMPARE(close[0][0].toString(), QString("Монитор - Трассировка"));
     QCOMPARE(close[0][1].toBool(), false);
+}
+
+void TestTrace::filterShowsLessButTheLogKeepsAll()
+{
+    TraceRig rig;
+    const QString path = dir.filePath("filtered.log");
+    startLogging(rig, path);
+    QCOMPARE(rig.child<QComboBox>("comboFilter")->currentText(), QString("Все каналы"));
+    filter(rig, "Link RxD", "01 a0");
+    feed(rig, {QByteArray::fromHex("000201a0"), QByteArray::fromHex("000001a0"), QByteArray::fromHex("000202"),
+               QByteArray::fromHex("0002ff01a0ff")});
+    QCOMPARE(paneLines(rig.child<TracePane>("textLog")),
+             (QStringList{"09:05:03-> Link RxD=>0xFF; 0x01; 0xA0; 0xFF; ", "09:05:03-> Link RxD=>0x01; 0xA0; ",
+                          "Файл трассировки " + path + " открыт."}));
+    // Taking the filter off brings back what it hid.
+    filter(rig, "Все каналы", "");
+    QCOMPARE(rig.child<TracePane>("textLog")->shownCount(), 5);
+    rig.child<QPushButton>("bRun")->setChecked(false);
+    QCOMPARE(readAll(path), QByteArray("09:05:03-> Link RxD=>0x01; 0xA0; \n"
+                                       "09:05:03-> Bus+ RxD=>0x01; 0xA0; \n"
+                                       "09:05:03-> Link RxD=>0x02; \n"
+                                       "09:05:03-> Link RxD=>0xFF; 0x01; 0xA0; 0xFF; \n"));
+}
+
+void TestTrace::mistypedBytesKeepTheFilter()
+{
+    TraceRig rig;
+    rig.child<QPushButton>("bRun")->setChecked(true);
+    rig.settle();
+    feed(rig, {QByteArray::fromHex("000001"), QByteArray::fromHex("000002")});
+    auto *edit = rig.child<QLineEdit>("editFilter");
+    // Typing filters by itself after a short pause.
+    QTest::keyClicks(edit, "02");
+    QTRY_COMPARE(rig.child<TracePane>("textLog")->shownCount(), 1);
+    QTest::keyClicks(edit, "x");
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCOMPARE(rig.child<TracePane>("textLog")->filter().pattern(), QByteArray::fromHex("02"));
+    QVERIFY(!edit->styleSheet().isEmpty());
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClick(edit, Qt::Key_Return);
+    QVERIFY(edit->styleSheet().isEmpty());
+    QCOMPARE(paneLines(rig.child<TracePane>("textLog")), QStringList{"09:05:03-> Bus+ RxD=>0x02; "});
+}
+
+void TestTrace::pauseKeepsCapturingAndCountsTheWaiting()
+{
+    TraceRig rig;
+    const QString path = dir.filePath("paused.log");
+    startLogging(rig, path);
+    auto *pane = rig.child<TracePane>("textLog");
+    auto *waiting = rig.child<QLabel>("labWaiting");
+    feed(rig, {QByteArray::fromHex("000001")});
+    QVERIFY(waiting->text().isEmpty());
+    rig.child<QPushButton>("bPause")->setChecked(true);
+    QCOMPARE(waiting->text(), QString("Ожидает: 0"));
+    const QStringList still = paneLines(pane);
+    feed(rig, {QByteArray::fromHex("000002"), QByteArray::fromHex("000103")});
+    feed(rig, {QByteArray::fromHex("000004")});
+    QTRY_COMPARE(waiting->text(), QString("Ожидает: 3"));
+    QCOMPARE(paneLines(pane), still);
+    // The filter counts the waiting lines too.
+    filter(rig, "Bus+ TxD", "");
+    QCOMPARE(waiting->text(), QString("Ожидает: 1"));
+    filter(rig, "Все каналы", "");
+
+    rig.child<QPushButton>("bPause")->setChecked(false);
+    QVERIFY(waiting->text().isEmpty());
+    QCOMPARE(paneLines(pane),
+             (QStringList{"09:05:03-> Bus+ RxD=>0x04; ", "09:05:03-> Bus+ TxD=>0x03; ", "09:05:03-> Bus+ RxD=>0x02; ",
+                          "09:05:03-> Bus+ RxD=>0x01; ", "Файл трассировки " + path + " открыт."}));
+    rig.child<QPushButton>("bRun")->setChecked(false);
+    QCOMPARE(readAll(path), QByteArray("09:05:03-> Bus+ RxD=>0x01; \n09:05:03-> Bus+ RxD=>0x02; \n"
+                                       "09:05:03-> Bus+ TxD=>0x03; \n09:05:03-> Bus+ RxD=>0x04; \n"));
+}
+
+void TestTrace::savedFileHoldsTheShownLines()
+{
+    TraceRig rig;
+    rig.child<QPushButton>("bRun")->setChecked(true);
+    rig.settle();
+    feed(rig, {QByteArray::fromHex("000001a0"), QByteArray::fromHex("000101a0"), QByteArray::fromHex("000002")});
+    rig.push(QByteArray::fromHex("000001a0ff"), QTime(9, 5, 4));
+    emit rig.thread.traceRdy(rig.thread.trace());
+    filter(rig, "Bus+ RxD", "");
+    rig.child<QPushButton>("bPause")->setChecked(true);
+    // Waiting behind the pause: not shown, so not saved.
+    feed(rig, {QByteArray::fromHex("000001a0")});
+
+    const QString path = dir.filePath("shown.txt");
+    QFile::remove(path);
+    rig.prompts.fileNames << path;
+    rig.child<QPushButton>("bSaveLines")->click();
+    QCOMPARE(rig.prompts.fileDialogs.last().caption, QString("Сохранить строки"));
+    QCOMPARE(rig.prompts.fileDialogs.last().filter,
+             QString("текстовый файл (*.txt);;файл трассировки (*.log);;Все файлы (*.*)"));
+    QVERIFY(rig.prompts.warnings.isEmpty());
+    QCOMPARE(readAll(path), QByteArray("09:05:03-> Bus+ RxD=>0x01; 0xA0; \n"
+                                       "09:05:03-> Bus+ RxD=>0x02; \n"
+                                       "09:05:04-> Bus+ RxD=>0x01; 0xA0; 0xFF; \n"));
+    // A cancelled dialog writes nothing.
+    rig.child<QPushButton>("bSaveLines")->click();
+    QCOMPARE(rig.prompts.fileDialogs.size(), 2);
+    QCOMPARE(QDir(dir.path()).entryList({"shown.txt*"}, QDir::Files), QStringList{"shown.txt"});
+}
+
+void TestTrace::failedSaveReportedWithNothingHalfWritten_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("cutShort");
+    QTest::addColumn<QString>("warning");
+    QTest::newRow("no such folder") << "missing/lines.txt" << false << " не удалось открыть.";
+    QTest::newRow("disk full") << "full.txt" << true << " не удалось записать.";
+}
+
+void TestTrace::failedSaveReportedWithNothingHalfWritten()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, cutShort);
+    QFETCH(QString, warning);
+#ifndef Q_OS_UNIX
+    if (cutShort)
+        QSKIP("needs a file size limit");
+#endif
+    QTemporaryDir folder;
+    const QString path = folder.filePath(name);
+    QFile old(path);
+    if (!cutShort || !old.open(QIODevice::WriteOnly) || old.write("earlier content\n") < 0)
+        old.setFileName(QString());
+    old.close();
+
+    TraceRig rig;
+    rig.window->setWindowTitle("Монитор - Трассировка");
+    rig.child<QPushButton>("bRun")->setChecked(true);
+    rig.settle();
+    const QByteArray big = QByteArray::fromHex("0000") + QByteArray(1000, '\x55');
+    for (int i = 0; i < 100; ++i)
+        rig.push(big);
+    emit rig.thread.traceRdy(rig.thread.trace());
+    rig.prompts.fileNames << path;
+#ifdef Q_OS_UNIX
+    // Writes past 64 KB fail as on a full disk.
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    if (cutShort) {
+        rlimit limit = saved;
+        limit.rlim_cur = 64 * 1024;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+#endif
+    rig.child<QPushButton>("bSaveLines")->click();
+#ifdef Q_OS_UNIX
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+#endif
+    QCOMPARE(rig.prompts.warnings.size(), 1);
+    QCOMPARE(rig.prompts.warnings[0].title, QString("Монитор - Трассировка"));
+    QCOMPARE(rig.prompts.warnings[0].text, "Файл " + path + warning);
+    // An earlier file keeps its content, and no piece of the new one is left beside it.
+    QCOMPARE(readAll(path), cutShort ? QByteArray("earlier content\n") : QByteArray());
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files), cutShort ? QStringList{name} : QStringList{});
 }
 
 QTEST_MAIN(TestTrace)

@@ -1,7 +1,10 @@
+#include "tracefilter.h"
 #include "tracelines.h"
 #include "tracepane.h"
 
+#include <QBuffer>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -29,6 +32,47 @@ QString lineOf(int n)
 {
     return QString::asprintf("00:00:00-> Bus+ RxD=>0x%02X; 0x%02X; ", n >> 8 & 0xFF, n & 0xFF);
 }
+
+void addRecord(TracePane &pane, const char *hex)
+{
+    const QByteArray record = QByteArray::fromHex(hex);
+    pane.addFrame(0, reinterpret_cast<const quint8 *>(record.constData()), int(record.size()));
+}
+
+// Lines of every kind the filter meets, oldest first; the tests name them by their letter.
+const QList<QPair<QChar, const char *>> Mixed = {
+    {'a', "000001a0"},   // Bus+ RxD 01 A0
+    {'b', "000101a002"}, // Bus+ TxD 01 A0 02
+    {'c', "0002a001"},   // Link RxD A0 01
+    {'d', "00030001a0"}, // Link TxD 00 01 A0
+    {'e', "000001"},     // Bus+ RxD 01
+    {'f', "000105"},     // Bus+ TxD 05: "01 05" only across the channel number
+    {'g', "000701a0"},   // an unknown channel
+    {'h', nullptr},      // a notice of the window
+};
+
+void addMixed(TracePane &pane)
+{
+    for (const auto &[letter, hex] : Mixed) {
+        if (hex)
+            addRecord(pane, hex);
+        else
+            pane.addText("Файл трассировки x.log открыт.");
+    }
+}
+
+// The shown lines, oldest first, each by the letter of its kind.
+QString shownLetters(const TracePane &pane)
+{
+    TracePane all;
+    addMixed(all);
+    QStringList mixed = all.toPlainText().split('\n', Qt::SkipEmptyParts);
+    std::reverse(mixed.begin(), mixed.end());
+    QString letters;
+    for (int row = pane.shownCount() - 1; row >= 0; --row)
+        letters += QChar(char16_t('a' + mixed.indexOf(pane.lineAt(row))));
+    return letters;
+}
 } // namespace
 
 class TestTracePane : public QObject
@@ -43,6 +87,13 @@ private Q_SLOTS:
     void newestOnTopAndTheViewFollows();
     void aScrolledViewKeepsItsLines();
     void wholeLinesSelectedAndCopied();
+    void bytesAsTyped_data();
+    void bytesAsTyped();
+    void filterByChannelAndBytes_data();
+    void filterByChannelAndBytes();
+    void filterFollowsNewLinesAndKeepsThePlace();
+    void pauseHoldsThePaneWhileLinesWait();
+    void shownLinesWrittenOldestFirst();
 };
 
 void TestTracePane::oldestLinesLeaveAtTheLimit()
@@ -157,6 +208,151 @@ void TestTracePane::wholeLinesSelectedAndCopied()
     pane.selectAll();
     QCOMPARE(pane.selectedText(), pane.toPlainText());
     QCOMPARE(pane.toPlainText().count('\n'), 11);
+}
+
+void TestTracePane::bytesAsTyped_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("spaced") << "01 A0" << true << QByteArray::fromHex("01a0");
+    QTest::newRow("run of digits") << "01a0ff" << true << QByteArray::fromHex("01a0ff");
+    QTest::newRow("copied from a line") << "0x01; 0xA0; " << true << QByteArray::fromHex("01a0");
+    QTest::newRow("single digits") << "1 a" << true << QByteArray::fromHex("010a");
+    QTest::newRow("commas") << "01,A0" << true << QByteArray::fromHex("01a0");
+    QTest::newRow("empty") << "  " << true << QByteArray();
+    QTest::newRow("not hex") << "0G" << false << QByteArray();
+    QTest::newRow("odd run") << "123" << false << QByteArray();
+    QTest::newRow("prefix alone") << "0x" << false << QByteArray();
+}
+
+void TestTracePane::bytesAsTyped()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, valid);
+    QFETCH(QByteArray, bytes);
+    QByteArray parsed = "untouched";
+    QCOMPARE(TraceFilter::parseBytes(text, &parsed), valid);
+    QCOMPARE(parsed, valid ? bytes : QByteArray("untouched"));
+}
+
+void TestTracePane::filterByChannelAndBytes_data()
+{
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("no filter") << int(TraceFilter::AllChannels) << QByteArray() << "abcdefgh";
+    QTest::newRow("Bus+ RxD") << 0x01 << QByteArray() << "aegh";
+    QTest::newRow("Link") << 0x0C << QByteArray() << "cdgh";
+    QTest::newRow("bytes 01 A0") << int(TraceFilter::AllChannels) << QByteArray::fromHex("01a0") << "abdgh";
+    QTest::newRow("Bus+ TxD and 01 A0") << 0x02 << QByteArray::fromHex("01a0") << "bgh";
+    QTest::newRow("order counts") << int(TraceFilter::AllChannels) << QByteArray::fromHex("a001") << "cgh";
+    QTest::newRow("never the channel number") << int(TraceFilter::AllChannels) << QByteArray::fromHex("0105") << "gh";
+    QTest::newRow("longer than any frame")
+        << int(TraceFilter::AllChannels) << QByteArray::fromHex("0001a00203") << "gh";
+}
+
+void TestTracePane::filterByChannelAndBytes()
+{
+    QFETCH(int, channels);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, shown);
+    // Set before the lines come and after they are held: both ways show the same.
+    TracePane before;
+    before.setFilter(TraceFilter(quint8(channels), bytes));
+    addMixed(before);
+    TracePane after;
+    addMixed(after);
+    after.setFilter(TraceFilter(quint8(channels), bytes));
+    QCOMPARE(shownLetters(before), shown);
+    QCOMPARE(shownLetters(after), shown);
+    QCOMPARE(after.lineCount(), int(Mixed.size()));
+    // Taking the filter off shows everything again.
+    after.setFilter(TraceFilter());
+    QCOMPARE(shownLetters(after), QString("abcdefgh"));
+}
+
+void TestTracePane::filterFollowsNewLinesAndKeepsThePlace()
+{
+    TracePane pane;
+    pane.resize(400, 200);
+    pane.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pane));
+    for (int n = 0; n < 300; ++n)
+        addFrame(pane, n);
+    QTRY_VERIFY(pane.verticalScrollBar()->maximum() > 150);
+    // Reading line 200 (row 99), then filtering to lines whose low byte is even.
+    pane.verticalScrollBar()->setValue(99);
+    QCOMPARE(pane.lineAt(99), lineOf(200));
+    QSignalSpy counts(&pane, &TracePane::countsChanged);
+    pane.setFilter(TraceFilter(TraceFilter::AllChannels, QByteArray::fromHex("00")));
+    QCOMPARE(counts.count(), 1);
+    // Frames 0x0000..0x00FF carry 00 in their high byte; of 0x0100.. only those with a low byte 00.
+    QCOMPARE(pane.shownCount(), 256 + 1);
+    QCOMPARE(pane.lineAt(pane.firstVisibleRow()), lineOf(200));
+    addFrame(pane, 0x0200);
+    addFrame(pane, 0x0201);
+    QTest::qWait(3 * TracePane::RefreshMs);
+    QCOMPARE(pane.shownCount(), 258);
+    QCOMPARE(pane.lineAt(0), lineOf(0x0200));
+    QCOMPARE(pane.lineAt(pane.firstVisibleRow()), lineOf(200));
+    pane.selectAll();
+    QCOMPARE(pane.selectedText(), pane.toPlainText());
+    QCOMPARE(pane.toPlainText().count('\n'), 258);
+}
+
+void TestTracePane::pauseHoldsThePaneWhileLinesWait()
+{
+    TracePane pane;
+    pane.resize(400, 200);
+    pane.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pane));
+    for (int n = 0; n < 10; ++n)
+        addFrame(pane, n);
+    pane.setPaused(true);
+    QVERIFY(pane.isPaused());
+    const QString before = pane.toPlainText();
+    for (int n = 10; n < 20; ++n)
+        addFrame(pane, n);
+    pane.addText("потеряно кадров=3");
+    QTest::qWait(3 * TracePane::RefreshMs);
+    QCOMPARE(pane.lineCount(), 21);
+    QCOMPARE(pane.toPlainText(), before);
+    QCOMPARE(pane.waitingCount(), 11);
+    // Lines that wait are counted through the filter, and the filter can change while paused.
+    pane.setFilter(TraceFilter(TraceFilter::AllChannels, QByteArray::fromHex("0011")));
+    QCOMPARE(pane.shownCount(), 0);
+    QCOMPARE(pane.waitingCount(), 2);
+    pane.setFilter(TraceFilter());
+    QCOMPARE(pane.toPlainText(), before);
+
+    pane.setPaused(false);
+    QCOMPARE(pane.waitingCount(), 0);
+    QCOMPARE(pane.firstVisibleRow(), 0);
+    QStringList expected = {"потеряно кадров=3"};
+    for (int n = 19; n >= 0; --n)
+        expected << lineOf(n);
+    QCOMPARE(pane.toPlainText(), expected.join('\n') + '\n');
+}
+
+void TestTracePane::shownLinesWrittenOldestFirst()
+{
+    TracePane pane;
+    for (int n = 0; n < 5; ++n)
+        addFrame(pane, n);
+    pane.setFilter(TraceFilter(TraceFilter::AllChannels, QByteArray::fromHex("0001")));
+    QBuffer none;
+    none.open(QIODevice::WriteOnly);
+    QVERIFY(pane.writeShown(none));
+    QCOMPARE(none.data(), (lineOf(1) + "\n").toUtf8());
+    pane.setFilter(TraceFilter());
+    pane.setPaused(true);
+    addFrame(pane, 5);
+    QBuffer all;
+    all.open(QIODevice::WriteOnly);
+    QVERIFY(pane.writeShown(all));
+    QCOMPARE(all.data(),
+             (lineOf(0) + "\n" + lineOf(1) + "\n" + lineOf(2) + "\n" + lineOf(3) + "\n" + lineOf(4) + "\n").toUtf8());
 }
 
 QTEST_MAIN(TestTracePane)
