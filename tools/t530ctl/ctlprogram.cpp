@@ -13,6 +13,7 @@
 #include "servicecodes.h"
 #include "setcodecommand.h"
 #include "statscommand.h"
+#include "tracecommand.h"
 #include "writecommand.h"
 
 #include <QCommandLineParser>
@@ -40,6 +41,7 @@ CtlProgram::CtlProgram()
     commands.push_back(std::make_unique<StatsCommand>(console));
     commands.push_back(std::make_unique<MonitorCommand>(console));
     commands.push_back(std::make_unique<SetCodeCommand>(console));
+    commands.push_back(std::make_unique<TraceCommand>(console));
 }
 
 CtlProgram::~CtlProgram() = default;
