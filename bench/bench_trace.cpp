@@ -3,6 +3,7 @@
 // offscreen with the window shown and exposed:
 //   - memory per line the pane holds;
 //   - the cost of a line when the pane holds a million lines against a thousand;
+//   - the time a filter takes to go through a million lines held;
 //   - lines a second the window takes with the display on;
 //   - frames lost between a virtual controller sending 10,000 frames a second
 //     for 10 s and the log file.
@@ -12,6 +13,7 @@
 #include "prompts.h"
 #include "realclock.h"
 #include "trace.h"
+#include "tracefilter.h"
 #include "tracepane.h"
 #include "tracesource.h"
 #include "tthread.h"
@@ -136,6 +138,21 @@ void bytesPerLineAndCostRatio(const std::vector<QByteArray> &frames)
     std::printf("pane holding %d lines: %.1f MB more resident, %.1f bytes a line (goal: <= 100)\n", pane->lineCount(),
                 (after - before) / 1e6, perLine);
     GuiMeter::result("trace_bytes_per_line", perLine, "bytes");
+
+    // A filter is set while the user types: it has to go through every line held between two keystrokes.
+    auto filterMs = [&](const TraceFilter &filter) {
+        QElapsedTimer timer;
+        timer.start();
+        pane->setFilter(filter);
+        const double ms = timer.nsecsElapsed() / 1e6;
+        pane->setFilter(TraceFilter());
+        return ms;
+    };
+    const double byChannel = filterMs(TraceFilter(0x04, {}));
+    const double byBytes = filterMs(TraceFilter(TraceFilter::AllChannels, QByteArray::fromHex("0102")));
+    std::printf("filtering %d lines: by channel %.0f ms, by two bytes %.0f ms (goal: <= 200)\n", pane->lineCount(),
+                byChannel, byBytes);
+    GuiMeter::result("trace_filter_1m_ms", std::max(byChannel, byBytes), "ms");
 
     // The same lines through the window, best of three, with a million lines held and with a thousand.
     constexpr int Lines = 100000;
