@@ -129,13 +129,6 @@ int TracePane::rowOfSerial(qint64 serial) const
     return shown - int(after - passing.begin());
 }
 
-int TracePane::rowsAfter(qint64 serial) const
-{
-    if (serial >= limit())
-        return 0;
-    return rowOfSerial(serial);
-}
-
 QString TracePane::lineAt(int row) const
 {
     return store.line(serialOfRow(row));
@@ -207,7 +200,7 @@ void TracePane::scheduleRefresh()
 void TracePane::refresh()
 {
     // Lines that came on top push the view down, so a user reading older lines keeps them in view.
-    const int arrived = rowsAfter(shownNewest);
+    const int arrived = rowOfSerial(shownNewest);
     shownNewest = limit();
     QScrollBar *bar = verticalScrollBar();
     const int value = bar->value();

@@ -76,10 +76,9 @@ private:
     // Newest serial the pane may show: the newest held, or where the pause stopped it.
     qint64 limit() const { return paused ? pausedAt : store.newestSerial(); }
     qint64 serialOfRow(int row) const;
-    // Row of the newest shown line at or before a serial; shownCount() when there is none.
+    // Row of the newest shown line at or before a serial, which is the number of shown lines after it;
+    // shownCount() when there is none.
     int rowOfSerial(qint64 serial) const;
-    // Shown lines after a serial, up to limit().
-    int rowsAfter(qint64 serial) const;
     void noteAdded(bool passes);
     // Serial of the line drawn at a point of the viewport, clamped to the lines held; -1 when empty.
     qint64 serialAt(const QPoint &point) const;
