@@ -63,10 +63,11 @@ Trace::Trace(QWidget *parent, TThread *thread, bool connected, Prompts &prompts)
 
 Trace::~Trace()
 {
+    // What arrived before the window went still belongs in the log. Taken before the switch, which
+    // empties the worker's queue once the controller has it.
+    drain(thread->trace());
     if (ui->bRun->isChecked())
         thread->setTrace(0);
-    // What arrived before the window went still belongs in the log.
-    drain(thread->trace());
     closeLog(false);
 }
 
@@ -100,9 +101,10 @@ void Trace::Run(bool on)
         ui->bRun->setText(StopText);
         return;
     }
-    thread->setTrace(0);
-    // Frames that came before the stop are shown and logged before the log closes.
+    // Frames that came before the stop are shown and logged before the log closes, taken before the
+    // switch: the worker empties its queue as soon as the controller has it.
     drain(thread->trace());
+    thread->setTrace(0);
     running = false;
     ui->bRun->setText(StartText);
     ui->boxCh->setEnabled(true);
