@@ -5,6 +5,7 @@
 #include "ui_configcompare.h"
 
 #include <QCloseEvent>
+#include <QHeaderView>
 #include <cstring>
 
 namespace {
@@ -19,6 +20,8 @@ ConfigCompare::ConfigCompare(const TDev *current, TThread *thread, const QString
     setAttribute(Qt::WA_DeleteOnClose);
     ui->setupUi(this);
     ui->tDiff->horizontalHeaderItem(OtherColumn)->setText(otherName);
+    // Rows as high as a line of text: a long list stays readable without scrolling much.
+    ui->tDiff->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     connect(ui->bClose, &QPushButton::clicked, this, &ConfigCompare::Quit);
     connect(ui->bRefresh, &QPushButton::clicked, this, &ConfigCompare::Refresh);
     connect(ui->tDiff, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { Open(row); });
@@ -140,6 +143,14 @@ void ConfigCompare::fill()
                                    locator ? locator(difference) : QString()};
         for (int column = 0; column < texts.size(); ++column) {
             ui->tDiff->setItem(row, column, new QTableWidgetItem(texts[column]));
+        }
+        // A word's value in decimal too: ports, levels and counts are known that way.
+        if (difference.section == ConfigDifference::Block) {
+            ui->tDiff->item(row, CurrentColumn)->setToolTip(QString::number(difference.oldJson.value("value").toInt()));
+            ui->tDiff->item(row, OtherColumn)->setToolTip(QString::number(difference.newJson.value("value").toInt()));
+        }
+        if (!texts.constLast().isEmpty()) {
+            ui->tDiff->item(row, WindowColumn)->setToolTip(tr("Двойной щелчок открывает окно"));
         }
     }
     ui->tDiff->resizeColumnsToContents();

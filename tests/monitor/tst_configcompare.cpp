@@ -94,6 +94,8 @@ private slots:
         QCOMPARE(row(table, 0),
                  (QStringList{"IP channel 3", "word 4 (offset 384)", "0x0180", "0x0101", "Сеть - IP Канал 3"}));
         QCOMPARE(row(table, 1), (QStringList{"GPIO port 1", "word 1 (offset 702)", "0x02BE", "0x0003", ""}));
+        QCOMPARE(table->item(0, 2)->toolTip(), "384");
+        QCOMPARE(table->item(0, 3)->toolTip(), "257");
         QCOMPARE(window.findChild<QLabel *>("lStatus")->text(), "Различающихся полей: 2");
     }
 
