@@ -20,6 +20,8 @@ void MainActions::enableConfiguration(bool on)
     saveAct->setEnabled(on);
     saveAsAct->setEnabled(on);
     writeAct->setEnabled(on);
+    compareFileAct->setEnabled(on);
+    compareControllerAct->setEnabled(on);
 }
 
 void MainActions::createActions(TerminalWindow *window, QMdiArea *mdi, RecentFiles *recent)
@@ -58,6 +60,16 @@ void MainActions::createActions(TerminalWindow *window, QMdiArea *mdi, RecentFil
     for (QAction *act : recent->actions()) {
         QObject::connect(act, &QAction::triggered, window, &W::openRecentFile);
     }
+
+    compareFileAct = action("compareFileAct", W::tr("С &файлом..."), QString(),
+                            W::tr("Сравнить конфигурацию с файлом конфигурации"));
+    compareFileAct->setEnabled(false);
+    QObject::connect(compareFileAct, &QAction::triggered, window, &W::compareFile);
+
+    compareControllerAct = action("compareControllerAct", W::tr("С &контроллером"), QString(),
+                                  W::tr("Сравнить конфигурацию с конфигурацией контроллера"));
+    compareControllerAct->setEnabled(false);
+    QObject::connect(compareControllerAct, &QAction::triggered, window, &W::compareController);
 
     closeAct = action("closeAct", W::tr("&Закрыть..."), QString(), W::tr("Закрыть файл конфигурации устройства"));
     closeAct->setShortcuts(QKeySequence::Close);
@@ -119,6 +131,11 @@ void MainActions::createMenus(TerminalWindow *window, RecentFiles *recent)
     fileMenu->addSeparator();
     fileMenu->addAction(saveAct);
     fileMenu->addAction(saveAsAct);
+    fileMenu->addSeparator();
+    compareMenu = fileMenu->addMenu(TerminalWindow::tr("С&равнить"));
+    compareMenu->setObjectName("compareMenu");
+    compareMenu->addAction(compareFileAct);
+    compareMenu->addAction(compareControllerAct);
     recent->addTo(fileMenu);
     fileMenu->addSeparator();
     fileMenu->addAction(closeAct);

@@ -13,13 +13,15 @@ class MainActions
 public:
     MainActions(TerminalWindow *window, QMdiArea *mdi, RecentFiles *recent);
 
-    // The actions that need a configuration: save, save as and write.
+    // The actions that need a configuration: save, save as, write and the comparisons.
     void enableConfiguration(bool on);
 
     QAction *newAct = nullptr;
     QAction *openAct = nullptr;
     QAction *saveAct = nullptr;
     QAction *saveAsAct = nullptr;
+    QAction *compareFileAct = nullptr;
+    QAction *compareControllerAct = nullptr;
     QAction *closeAct = nullptr;
     QAction *exitAct = nullptr;
     QAction *readAct = nullptr;
@@ -34,6 +36,7 @@ public:
     QAction *cascadeAct = nullptr;
 
     QMenu *fileMenu = nullptr;
+    QMenu *compareMenu = nullptr;
     QMenu *taskMenu = nullptr;
     QMenu *optionMenu = nullptr;
     QMenu *windowMenu = nullptr;

@@ -32,6 +32,8 @@ namespace {
 const QString ReadWindow = QStringLiteral("Задачи - Прочитать");
 const QString WriteWindow = QStringLiteral("Задачи - Записать");
 const QString AboutWindow = QStringLiteral("О программе");
+const QString CompareFileWindow = QStringLiteral("Сравнить с файлом");
+const QString CompareControllerWindow = QStringLiteral("Сравнить с контроллером");
 constexpr int StatusMs = 2000;
 constexpr int ReportIntervalMs = 1000;
 } // namespace
@@ -72,6 +74,8 @@ TerminalWindow::TerminalWindow(UsbBackend *usb, Clock *clock, QWidget *parent)
     winTable.insert(ReadWindow, int(WindowCode::make(WindowCode::Task, TaskId::Read, 0)));
     winTable.insert(WriteWindow, int(WindowCode::make(WindowCode::Task, TaskId::Write, 0)));
     winTable.insert(AboutWindow, int(WindowCode::make(WindowCode::About, 0, 0)));
+    winTable.insert(CompareFileWindow, int(WindowCode::make(WindowCode::Compare, CompareId::File, 0)));
+    winTable.insert(CompareControllerWindow, int(WindowCode::make(WindowCode::Compare, CompareId::Controller, 0)));
 
     setWindowTitle(tr("Терминал контроллеров системы Т-530А"));
     setWindowIcon(QIcon(":/images/chip.ico"));
@@ -213,6 +217,16 @@ void TerminalWindow::service()
 void TerminalWindow::about()
 {
     openWin(AboutWindow);
+}
+
+void TerminalWindow::compareFile()
+{
+    openWin(CompareFileWindow);
+}
+
+void TerminalWindow::compareController()
+{
+    openWin(CompareControllerWindow);
 }
 
 void TerminalWindow::openItem(QTreeWidgetItem *item, int column)

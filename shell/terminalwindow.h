@@ -63,6 +63,8 @@ public Q_SLOTS:
     void user();
     void service();
     void about();
+    void compareFile();
+    void compareController();
     void openItem(QTreeWidgetItem *item, int column);
     void openWin(QString name);
     QWidget *openWinTsk(quint8 id);

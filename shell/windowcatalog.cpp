@@ -1,5 +1,6 @@
 #include "windowcatalog.h"
 
+#include "configcompare.h"
 #include "configuration.h"
 #include "firmwarefile.h"
 #include "flashprogrammer.h"
@@ -8,6 +9,7 @@
 #include "loaddev.h"
 #include "loaddsp.h"
 #include "loadmcu.h"
+#include "mcdfile.h"
 #include "mcubootloader.h"
 #include "oscilloscope.h"
 #include "prompts.h"
@@ -33,6 +35,7 @@
 #include "wradio.h"
 #include "wrecord.h"
 
+#include <QFileInfo>
 #include <algorithm>
 #include <array>
 
@@ -134,6 +137,54 @@ QWidget *openOscilloscope(const Context &c)
     return c.adopt(new Oscilloscope(c.host, c.thread, c.index, c.connected, *c.prompts));
 }
 
+// The window name of the tree item that edits a difference: the window of its block view, the
+// information window for the identifiers; none for the identity, or when the tree offers no such item.
+ConfigCompare::Locator treeItems(const Context &c)
+{
+    return [table = c.host->windowTable()](const ConfigDifference &difference) {
+        for (auto entry = table.cbegin(); entry != table.cend(); ++entry) {
+            const quint32 code = quint32(entry.value());
+            if (difference.section == ConfigDifference::Identifiers && WindowCode::type(code) == WindowCode::Info) {
+                return entry.key();
+            }
+            const std::optional<WindowCatalog::View> view = WindowCatalog::view(code);
+            if (difference.section == ConfigDifference::Block && view &&
+                *view == WindowCatalog::View{difference.kind, difference.index}) {
+                return entry.key();
+            }
+        }
+        return QString();
+    };
+}
+
+QWidget *adoptCompare(const Context &c, ConfigCompare *window)
+{
+    QObject::connect(window, &ConfigCompare::openItem, c.host, &TerminalWindow::openWin);
+    return c.adopt(window);
+}
+
+QWidget *openCompareFile(const Context &c)
+{
+    QWidget *parent = c.host;
+    const QString path = c.prompts->openFileName(parent, TerminalWindow::tr("Сравнить с файлом"),
+                                                 TerminalWindow::tr("файл конфигурации (*.mcd);;Все файлы (*.*)"));
+    if (path.isEmpty()) {
+        return nullptr;
+    }
+    TDev other;
+    const McdFile::Result result = McdFile::read(path, other);
+    if (result != McdFile::Result::Ok) {
+        c.prompts->warning(parent, parent->windowTitle(), McdFile::warningText(result, path));
+        return nullptr;
+    }
+    return adoptCompare(c, new ConfigCompare(c.image, other, QFileInfo(path).fileName(), treeItems(c)));
+}
+
+QWidget *openCompareController(const Context &c)
+{
+    return adoptCompare(c, new ConfigCompare(c.image, c.thread, c.connected, treeItems(c)));
+}
+
 constexpr int Channels = 8;
 constexpr int Radios = 2;
 constexpr int Ports = 2;
@@ -226,6 +277,8 @@ const QList<WindowCatalog::Row> &WindowCatalog::rows()
              return c.adopt(new WInfo(c.modelWord(), c.image->identifiers(), c.level));
          }},
         {Type::About, 0, Free, 1, [](const Context &c) { return c.adopt(new WAbout(c.host)); }},
+        {Type::Compare, CompareId::File, Loaded, 1, openCompareFile},
+        {Type::Compare, CompareId::Controller, ConnectedLoaded, 1, openCompareController},
     };
     return all;
 }

@@ -18,6 +18,7 @@ public:
         Monitor = 7,
         Info = 8,
         About = 9,
+        Compare = 10,
     };
 
     static constexpr quint32 make(quint8 type, quint8 id, quint8 index)
@@ -51,6 +52,9 @@ enum : quint8 {
 }
 namespace ReportId {
 enum : quint8 { Controller = 0, Channel = 1, Radio = 2 };
+}
+namespace CompareId {
+enum : quint8 { File = 0, Controller = 1 };
 }
 namespace MonitorId {
 enum : quint8 { Input = 0, Output = 1, Trace = 2 };

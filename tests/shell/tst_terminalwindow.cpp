@@ -250,8 +250,9 @@ void TestTerminalWindow::menusAndToolBars()
         }
     }
     // With no recent files the recent-file separator stays hidden.
-    QCOMPARE(menus, QStringList({"newAct openAct | saveAct saveAsAct | closeAct exitAct", "readAct writeAct | loadAct",
-                                 "userAct serviceAct", "closeWinAct closeAllAct | tileAct cascadeAct", "aboutAct"}));
+    QCOMPARE(menus, QStringList({"newAct openAct | saveAct saveAsAct | С&равнить | closeAct exitAct",
+                                 "readAct writeAct | loadAct", "userAct serviceAct",
+                                 "closeWinAct closeAllAct | tileAct cascadeAct", "aboutAct"}));
 
     const QList<QToolBar *> bars = window->findChildren<QToolBar *>();
     QCOMPARE(bars.size(), 2);
@@ -290,7 +291,7 @@ void TestTerminalWindow::recentFileMovesToFront()
              QStringList({"/data/a.mcd", "/data/c.mcd", "/data/b.mcd"}));
 
     auto *fileMenu = window->findChild<QMenu *>("fileMenu");
-    QCOMPARE(layoutOf(fileMenu->actions()), QString("newAct openAct | saveAct saveAsAct | recentFileAct1 "
+    QCOMPARE(layoutOf(fileMenu->actions()), QString("newAct openAct | saveAct saveAsAct | С&равнить | recentFileAct1 "
                                                     "recentFileAct2 recentFileAct3 | closeAct exitAct"));
     QCOMPARE(action("recentFileAct1")->text(), QString("&1 a.mcd"));
     QCOMPARE(action("recentFileAct3")->text(), QString("&3 b.mcd"));
