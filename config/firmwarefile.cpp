@@ -20,6 +20,8 @@ FirmwareFile::Result FirmwareFile::read(const QString &path, qint64 capacity, QB
     const qint64 size = file.size();
     if (size > capacity)
         return Result::TooLarge;
+    if (size == 0)
+        return Result::Empty;
     QByteArray image = file.read(size);
     if (image.size() != size)
         return Result::ShortRead;
@@ -41,6 +43,8 @@ QString FirmwareFile::warningText(Result result, const QString &name, qint64 cap
                QString::number(capacity) + QStringLiteral(" байт): образ не помещается во флеш-память.");
     case Result::ShortRead:
         return QStringLiteral("Файл ") + name + QStringLiteral(" не удалось прочитать.");
+    case Result::Empty:
+        return QStringLiteral("Файл ") + name + QStringLiteral(" пуст: в нём нет ПО для загрузки.");
     }
     return {};
 }

@@ -20,8 +20,12 @@ TThread::TThread(UsbBackend *usb, Clock *clock, QObject *parent)
     connect(&transfer, &ConfigTransfer::readStt, this, &TThread::readStt, Qt::DirectConnection);
     connect(&transfer, &ConfigTransfer::readStp, this, &TThread::handOver, Qt::DirectConnection);
     connect(&transfer, &ConfigTransfer::readErr, this, &TThread::readErr, Qt::DirectConnection);
-    for (auto &record : memory)
-        record = new TMem(this);
+    for (int i = 0; i < int(memory.size()); ++i) {
+        memory[i] = new TMem(this);
+        // Queued to this object's thread, after every signal of the load that went before.
+        connect(memory[i], &TMem::Stp, this, [this, i] { loading[i] = false; });
+        connect(memory[i], &TMem::Err, this, [this, i] { loading[i] = false; });
+    }
 }
 
 void TThread::handOver(TDev *dev)
@@ -95,34 +99,35 @@ void TThread::readDev()
     append(ReadDev);
 }
 
-void TThread::queueLoad(quint16 code, const void *data, quint32 length, quint8 arg1)
+void TThread::queueLoad(quint16 code, MemIndex record, const void *data, quint32 length, quint8 arg1)
 {
+    loading[record] = true;
     append(code, arg1, 0, QByteArray(static_cast<const char *>(data), qsizetype(length)));
 }
 
 void TThread::loadDev(const void *image, quint32 length)
 {
-    queueLoad(LoadDev, image, length);
+    queueLoad(LoadDev, MemDev, image, length);
 }
 
 void TThread::loadBrd(const void *block, quint32 length)
 {
-    queueLoad(LoadBrd, block, length);
+    queueLoad(LoadBrd, MemBrd, block, length);
 }
 
 void TThread::loadMcu(const void *image, quint32 length)
 {
-    queueLoad(LoadMcu, image, length);
+    queueLoad(LoadMcu, MemMcu, image, length);
 }
 
 void TThread::loadDsp(const void *image, quint32 length, FlashProgrammer::EraseWait eraseWait)
 {
-    queueLoad(LoadDsp, image, length, quint8(eraseWait));
+    queueLoad(LoadDsp, MemDsp, image, length, quint8(eraseWait));
 }
 
 void TThread::loadBoot(const void *image, quint32 length)
 {
-    queueLoad(LoadBoot, image, length);
+    queueLoad(LoadBoot, MemDsp, image, length);
 }
 
 void TThread::queueLiveWrite(quint16 code, quint8 op, quint8 ch, const void *data, quint16 length)

@@ -88,6 +88,10 @@ public:
     void append(quint16 code, quint8 arg1 = 0, quint8 arg2 = 0, const QByteArray &data = {});
 
     TMem *mem(int index) const { return memory[index]; }
+    // True from the request of a load of a kind until its outcome (Stp or Err of its record) has
+    // reached the thread this object lives in, so a second load of that kind can wait its turn and
+    // a window never follows another load's signals. Read it on that thread only.
+    bool isLoading(MemIndex index) const { return loading[index]; }
     QSemaphore &reportGate() { return repGate; }
     QSemaphore &monitorGate() { return monGate; }
     QSemaphore &traceGate() { return trcGate; }
@@ -132,12 +136,13 @@ private:
     void serveRemoveReport(quint8 kind, quint8 index);
     void servePollReport();
     void queueLiveWrite(quint16 code, quint8 op, quint8 ch, const void *data, quint16 length);
-    void queueLoad(quint16 code, const void *data, quint32 length, quint8 arg1 = 0);
+    void queueLoad(quint16 code, MemIndex record, const void *data, quint32 length, quint8 arg1 = 0);
 
     UsbLink link;
     FlashProgrammer flash;
     ConfigTransfer transfer;
     std::array<TMem *, 4> memory;
+    std::array<bool, 4> loading{};
     QSemaphore repGate{ReportPermits};
     QSemaphore monGate{MonitorPermits};
     QSemaphore trcGate{TracePermits};

@@ -2,6 +2,8 @@
 
 #include "ui_read.h"
 
+#include <QCloseEvent>
+
 namespace {
 QString cancelText()
 {
@@ -59,6 +61,7 @@ QString LoadDialog::stepLabel(const QString &step) const
 void LoadDialog::quit()
 {
     closeTimer->stop();
+    closeRequested = true;
     const bool ended = ui->bClose->text() != cancelText();
     Q_EMIT reqClose(windowTitle(), ended && !failed);
 }
@@ -107,4 +110,15 @@ void LoadDialog::progress(quint32 num)
     if (failed)
         return;
     ui->progressBar->setValue(int(num));
+}
+
+void LoadDialog::closeEvent(QCloseEvent *event)
+{
+    // The close box and the window commands cannot end a load; refusing keeps the window following
+    // it, and keeps the main window from closing and waiting for the worker meanwhile.
+    if (!closeRequested && ui->bClose->text() == cancelText()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
 }

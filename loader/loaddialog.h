@@ -55,6 +55,8 @@ protected:
     void addOption(QWidget *option);
 
     void quit();
+    // A running load's window stays open: only its button and its end close it.
+    void closeEvent(QCloseEvent *event) override;
     void start(quint16 type);
     void check();
     void stop();
@@ -72,6 +74,7 @@ private:
     const std::unique_ptr<Ui::ReadClass> ui;
     QTimer *closeTimer;
     bool failed = false;
+    bool closeRequested = false;
     QString model;
 };
 

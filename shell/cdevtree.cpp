@@ -4,6 +4,9 @@
 #include "tdev.h"
 #include "windowcode.h"
 
+#include <QHelpEvent>
+#include <QToolTip>
+
 namespace {
 constexpr int ChannelCount = 8;
 constexpr int RadioCount = 2;
@@ -25,6 +28,35 @@ CDevTree::CDevTree(QWidget *parent) : QTreeWidget(parent)
 QSize CDevTree::sizeHint() const
 {
     return QSize(190, height());
+}
+
+QString CDevTree::clippedText(const QTreeWidgetItem *item) const
+{
+    const QModelIndex index = indexFromItem(item);
+    const QRect shown = visualRect(index);
+    if (shown.isEmpty()) {
+        return {};
+    }
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const int needed = itemDelegateForIndex(index)->sizeHint(option, index).width();
+    return needed > shown.width() ? item->text(0) : QString();
+}
+
+bool CDevTree::viewportEvent(QEvent *event)
+{
+    if (event->type() != QEvent::ToolTip) {
+        return QTreeWidget::viewportEvent(event);
+    }
+    const auto *help = static_cast<QHelpEvent *>(event);
+    const QTreeWidgetItem *item = itemAt(help->pos());
+    const QString text = item ? clippedText(item) : QString();
+    if (text.isEmpty()) {
+        QToolTip::hideText();
+    } else {
+        QToolTip::showText(help->globalPos(), text, viewport(), visualItemRect(item));
+    }
+    return true;
 }
 
 QString CDevTree::windowName(const QTreeWidgetItem *item)

@@ -19,6 +19,12 @@ public:
 
     // The parent's text, " - " and the item's text; the item's text alone at the top level.
     static QString windowName(const QTreeWidgetItem *item);
+    // The item's whole text when the tree is too narrow to show it, else nothing (also when the item is
+    // not shown): its tool tip.
+    QString clippedText(const QTreeWidgetItem *item) const;
+
+protected:
+    bool viewportEvent(QEvent *event) override;
 
 private:
     QTreeWidgetItem *addItem(QTreeWidgetItem *parent, const QString &text, const char *icon);

@@ -19,6 +19,9 @@ void Configuration::create(quint16 model, const DevImage::BlockDefaults &blockDe
 {
     dev = std::make_unique<TDev>(DevImage::create(model, QDate::currentDate(), blockDefaults));
     reading = false;
+    // A new configuration has no file yet: its first save asks for a name rather than overwrite the
+    // file that was open before it.
+    curFile.clear();
 }
 
 bool Configuration::open()

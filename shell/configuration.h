@@ -33,7 +33,7 @@ public:
     // The file that "Сохранить" writes to; empty when it asks for a name.
     QString currentFile() const { return curFile; }
 
-    // A new image of a model; blockDefaults fills the editor blocks.
+    // A new image of a model, without a file; blockDefaults fills the editor blocks.
     void create(quint16 model, const DevImage::BlockDefaults &blockDefaults);
     // Asks for a configuration file and reads it; true when a new image was loaded.
     bool open();

@@ -38,7 +38,9 @@ int main(int argc, char *argv[])
     QCoreApplication::setOrganizationName("OOO NPF KORA");
     QCoreApplication::setApplicationName("Terminal T-530A");
 
-    // The toolkit's own dialogs and buttons speak Russian like the rest of the program.
+    // The toolkit's own dialogs and buttons speak Russian like the rest of the program, and its
+    // calendar names Russian months. Numbers in the windows are formatted without the locale.
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     QTranslator toolkitTexts;
     if (toolkitTexts.load(QLocale(QLocale::Russian), QStringLiteral("qtbase"), QStringLiteral("_"),
                           QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {

@@ -19,8 +19,12 @@ void MainActions::enableConfiguration(bool on)
 {
     saveAct->setEnabled(on);
     saveAsAct->setEnabled(on);
-    writeAct->setEnabled(on);
     compareFileAct->setEnabled(on);
+}
+
+void MainActions::enableControllerJobs(bool on)
+{
+    writeAct->setEnabled(on);
     compareControllerAct->setEnabled(on);
 }
 

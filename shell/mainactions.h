@@ -13,8 +13,10 @@ class MainActions
 public:
     MainActions(TerminalWindow *window, QMdiArea *mdi, RecentFiles *recent);
 
-    // The actions that need a configuration: save, save as, write and the comparisons.
+    // The actions that need a configuration: save, save as and the comparison with a file.
     void enableConfiguration(bool on);
+    // The actions that need a configuration and a connected controller: write and the comparison with it.
+    void enableControllerJobs(bool on);
 
     QAction *newAct = nullptr;
     QAction *openAct = nullptr;

@@ -2,6 +2,7 @@
 
 #include "accesslevel.h"
 #include "cdevtree.h"
+#include "childwindows.h"
 #include "clogedit.h"
 #include "createdev.h"
 #include "devimage.h"
@@ -17,8 +18,10 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QDockWidget>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QStatusBar>
 #include <QTime>
 #include <QTimer>
@@ -68,14 +71,25 @@ TerminalWindow::TerminalWindow(UsbBackend *usb, Clock *clock, QWidget *parent)
     connect(treeDock, &TreeDock::itemActivated, this, &TerminalWindow::openItem);
     recent = new RecentFiles(this);
     acts = std::make_unique<MainActions>(this, mdiArea, recent);
-    createLogDock();
-    statusBar();
+    QDockWidget *logDock = createLogDock();
+    // A closed log comes back from the window menu.
+    acts->windowMenu->addSeparator();
+    QAction *showLog = logDock->toggleViewAction();
+    showLog->setObjectName("logDockAct");
+    acts->windowMenu->addAction(showLog);
 
-    winTable.insert(ReadWindow, int(WindowCode::make(WindowCode::Task, TaskId::Read, 0)));
-    winTable.insert(WriteWindow, int(WindowCode::make(WindowCode::Task, TaskId::Write, 0)));
-    winTable.insert(AboutWindow, int(WindowCode::make(WindowCode::About, 0, 0)));
-    winTable.insert(CompareFileWindow, int(WindowCode::make(WindowCode::Compare, CompareId::File, 0)));
-    winTable.insert(CompareControllerWindow, int(WindowCode::make(WindowCode::Compare, CompareId::Controller, 0)));
+    // Until the worker finds one, no controller is there; the status bar says so.
+    connectionState = new QLabel(tr("Контроллер не подключен"));
+    connectionState->setObjectName("connectionState");
+    statusBar()->addPermanentWidget(connectionState);
+
+    windows = std::make_unique<ChildWindows>(mdiArea);
+    windows->table().insert(ReadWindow, int(WindowCode::make(WindowCode::Task, TaskId::Read, 0)));
+    windows->table().insert(WriteWindow, int(WindowCode::make(WindowCode::Task, TaskId::Write, 0)));
+    windows->table().insert(AboutWindow, int(WindowCode::make(WindowCode::About, 0, 0)));
+    windows->table().insert(CompareFileWindow, int(WindowCode::make(WindowCode::Compare, CompareId::File, 0)));
+    windows->table().insert(CompareControllerWindow,
+                            int(WindowCode::make(WindowCode::Compare, CompareId::Controller, 0)));
 
     setWindowTitle(tr("Терминал контроллеров системы Т-530А"));
     setWindowIcon(QIcon(":/images/chip.ico"));
@@ -95,7 +109,7 @@ TerminalWindow::~TerminalWindow()
 {
     // The child windows go first: their destructors may still queue requests on the worker. Then the
     // worker, also when the window is destroyed without being closed: a QThread must not die running.
-    destroyChildWindows();
+    windows->destroyAll();
     stopWorker();
 }
 
@@ -105,7 +119,7 @@ void TerminalWindow::setPrompts(Prompts *prompts)
     config.setPrompts(activePrompts);
 }
 
-void TerminalWindow::createLogDock()
+QDockWidget *TerminalWindow::createLogDock()
 {
     auto *dock = new QDockWidget(tr("Лог программы"), this);
     dock->setObjectName("logDock");
@@ -117,6 +131,12 @@ void TerminalWindow::createLogDock()
 
     connect(this, &TerminalWindow::mes, this, &TerminalWindow::log);
     connect(tthread, &TThread::mes, this, &TerminalWindow::log);
+    return dock;
+}
+
+const QMap<QString, int> &TerminalWindow::windowTable() const
+{
+    return windows->table();
 }
 
 void TerminalWindow::setCurrentFile(const QString &path)
@@ -189,7 +209,8 @@ void TerminalWindow::write()
 
 void TerminalWindow::load()
 {
-    openWin(tr("Задачи - Загрузить DSP ПО"));
+    // Also without a configuration: a controller waiting in DSP boot mode needs none.
+    openWindow(tr("Задачи - Загрузить DSP ПО"), WindowCode::make(WindowCode::Task, TaskId::LoadDsp, 0));
 }
 
 void TerminalWindow::user()
@@ -239,26 +260,20 @@ void TerminalWindow::openItem(QTreeWidgetItem *item, int column)
 
 void TerminalWindow::openWin(QString name)
 {
-    if (QMdiSubWindow *open = findWin(name)) {
-        mdiArea->setActiveSubWindow(open);
+    const auto entry = windows->table().constFind(name);
+    if (entry != windows->table().constEnd()) {
+        openWindow(name, quint32(entry.value()));
+    }
+}
+
+void TerminalWindow::openWindow(const QString &name, quint32 code)
+{
+    if (windows->raise(name, code)) {
         return;
     }
-    const auto entry = winTable.constFind(name);
-    if (entry == winTable.constEnd()) {
-        return;
+    if (QWidget *window = createWindow(code)) {
+        windows->show(name, window);
     }
-    if (QMdiSubWindow *partner = findExcluded(quint32(entry.value()))) {
-        mdiArea->setActiveSubWindow(partner);
-        return;
-    }
-    QWidget *window = createWindow(quint32(entry.value()));
-    if (!window) {
-        return;
-    }
-    window->setWindowTitle(name);
-    QMdiSubWindow *sub = mdiArea->addSubWindow(window);
-    window->show();
-    sub->adjustSize();
 }
 
 WindowContext TerminalWindow::windowContext()
@@ -315,44 +330,13 @@ QWidget *TerminalWindow::openWinMon(quint8 id, quint8 index)
     return createWindow(WindowCode::make(WindowCode::Monitor, id, index));
 }
 
-QMdiSubWindow *TerminalWindow::findWin(const QString &name) const
-{
-    const QList<QMdiSubWindow *> windows = mdiArea->subWindowList();
-    for (QMdiSubWindow *sub : windows) {
-        if (sub->widget() && sub->widget()->windowTitle() == name) {
-            return sub;
-        }
-    }
-    return nullptr;
-}
-
-QMdiSubWindow *TerminalWindow::findExcluded(quint32 code) const
-{
-    const std::optional<WindowCatalog::View> view = WindowCatalog::view(code);
-    if (!view) {
-        return nullptr;
-    }
-    const QList<QMdiSubWindow *> windows = mdiArea->subWindowList();
-    for (QMdiSubWindow *sub : windows) {
-        const auto open = sub->widget() ? winTable.constFind(sub->widget()->windowTitle()) : winTable.constEnd();
-        if (open == winTable.constEnd()) {
-            continue;
-        }
-        const std::optional<WindowCatalog::View> other = WindowCatalog::view(quint32(open.value()));
-        if (other && WindowCatalog::excludes(*view, *other)) {
-            return sub;
-        }
-    }
-    return nullptr;
-}
-
 void TerminalWindow::closeWin(QString name, bool keep)
 {
-    QMdiSubWindow *sub = findWin(name);
+    QMdiSubWindow *sub = windows->find(name);
     if (!sub) {
         return;
     }
-    const quint32 code = quint32(winTable.value(name));
+    const quint32 code = quint32(windows->table().value(name));
     if (WindowCode::type(code) == WindowCode::Task) {
         closeWinTsk(WindowCode::id(code), keep);
     } else if (keep) {
@@ -411,6 +395,7 @@ void TerminalWindow::closeDevice()
     mdiArea->closeAllSubWindows();
     treeDock->clear();
     acts->enableConfiguration(false);
+    acts->enableControllerJobs(false);
     acts->loadAct->setEnabled(false);
 }
 
@@ -420,6 +405,7 @@ void TerminalWindow::switchLevel(quint8 newLevel)
     mdiArea->closeAllSubWindows();
     treeDock->destroy();
     acts->enableConfiguration(false);
+    acts->enableControllerJobs(false);
     acts->loadAct->setEnabled(false);
     buildTree(level);
 }
@@ -442,7 +428,9 @@ void TerminalWindow::buildTree(quint8 treeLevel)
     emit mes(tr("Загружена конфигурация контроллера ") + DevImage::modelName(model));
     config.copyToWorking();
     acts->enableConfiguration(true);
-    treeDock->show(model, treeLevel, winTable);
+    // Written only to a controller that is there.
+    acts->enableControllerJobs(connected);
+    treeDock->show(model, treeLevel, windows->table());
 }
 
 void TerminalWindow::log(QString text)
@@ -458,12 +446,13 @@ void TerminalWindow::log(QString text)
 void TerminalWindow::conn(bool on)
 {
     connected = on;
+    connectionState->setText(on ? tr("Контроллер подключен") : tr("Контроллер не подключен"));
     acts->readAct->setEnabled(on);
     if (!on) {
-        acts->writeAct->setEnabled(false);
+        acts->enableControllerJobs(false);
         repTimer->stop();
     } else if (config.isReady()) {
-        acts->writeAct->setEnabled(true);
+        acts->enableControllerJobs(true);
     }
 }
 
@@ -484,7 +473,13 @@ void TerminalWindow::reportTime()
 void TerminalWindow::closeEvent(QCloseEvent *event)
 {
     mdiArea->closeAllSubWindows();
-    if (!mdiArea->subWindowList().isEmpty()) {
+    const QStringList busy = windows->names();
+    if (!busy.isEmpty()) {
+        // Only a loader refuses: waiting here for its load to end would freeze the window meanwhile.
+        for (const QString &name : busy) {
+            emit mes(tr("Программа не закрыта: в окне «") + name +
+                     tr("» идёт загрузка. Закройте программу после её окончания."));
+        }
         event->ignore();
         return;
     }
@@ -492,12 +487,6 @@ void TerminalWindow::closeEvent(QCloseEvent *event)
     disconnect(tthread, &TThread::mes, this, &TerminalWindow::log);
     stopWorker();
     event->accept();
-}
-
-void TerminalWindow::destroyChildWindows()
-{
-    const QList<QMdiSubWindow *> windows = mdiArea->subWindowList();
-    qDeleteAll(windows);
 }
 
 void TerminalWindow::stopWorker()

@@ -7,11 +7,13 @@
 #include <QMap>
 #include <memory>
 
+class ChildWindows;
 class CLogEdit;
 class Clock;
 class MainActions;
+class QDockWidget;
 class QMdiArea;
-class QMdiSubWindow;
+class QLabel;
 class QTimer;
 class QTreeWidgetItem;
 class RecentFiles;
@@ -42,7 +44,7 @@ public:
     bool hasConfiguration() const { return config.isLoaded(); }
     const QTimer &reportTimer() const { return *repTimer; }
     // Window name -> window code of every window that can be opened by name.
-    const QMap<QString, int> &windowTable() const { return winTable; }
+    const QMap<QString, int> &windowTable() const;
 
     // Makes path the current file and puts it at the front of the recent-file list.
     void setCurrentFile(const QString &path);
@@ -92,14 +94,13 @@ protected:
 #endif
 
 private:
-    void createLogDock();
+    QDockWidget *createLogDock();
     // What every window factory is given: all but the window's block and index.
     WindowContext windowContext();
-    // Opens the window that a window code names; nullptr when there is none.
+    // Opens the window of a code under its name, or raises it (or the window that keeps it from opening).
+    void openWindow(const QString &name, quint32 code);
+    // Builds the window that a window code names; nullptr when there is none.
     QWidget *createWindow(quint32 code);
-    QMdiSubWindow *findWin(const QString &name) const;
-    // An open window that the window of code may not be opened beside.
-    QMdiSubWindow *findExcluded(quint32 code) const;
     // Copies an editor window's block from the working copy back into the image.
     void storeBlock(quint32 code);
     // The configuration is going: its windows close and the tree empties.
@@ -107,11 +108,12 @@ private:
     // Moves to another access level: closes every window and rebuilds the tree.
     void switchLevel(quint8 newLevel);
     void buildTree(quint8 treeLevel);
-    void destroyChildWindows();
     void stopWorker();
 
     QMdiArea *mdiArea = nullptr;
+    std::unique_ptr<ChildWindows> windows;
     TreeDock *treeDock = nullptr;
+    QLabel *connectionState = nullptr;
     CLogEdit *logEdit = nullptr;
     RecentFiles *recent = nullptr;
     std::unique_ptr<MainActions> acts;
@@ -123,5 +125,4 @@ private:
     quint8 level = 0;
     bool connected = false;
     std::unique_ptr<QTimer> repTimer;
-    QMap<QString, int> winTable;
 };

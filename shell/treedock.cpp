@@ -24,6 +24,8 @@ void TreeDock::show(quint16 model, quint8 level, QMap<QString, int> &winTable)
     dock->setWidget(tree);
     dock->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea | Qt::BottomDockWidgetArea);
     window->addDockWidget(Qt::LeftDockWidgetArea, dock);
+    // Closed by its close box, it comes back with every tree built.
+    dock->show();
 }
 
 void TreeDock::clear()

@@ -19,6 +19,7 @@
 #include "reportrad.h"
 #include "terminalwindow.h"
 #include "trace.h"
+#include "tthread.h"
 #include "wabout.h"
 #include "wamp.h"
 #include "wcodec.h"
@@ -80,6 +81,17 @@ std::optional<QByteArray> readFirmware(const Context &c, const QString &filter, 
     return data;
 }
 
+// A load of a kind runs until its outcome arrives: a second one would follow the first one's signals.
+// True, after a line in the log, while one does.
+bool loadRuns(const Context &c, TThread::MemIndex record, const QString &what)
+{
+    if (!c.thread->isLoading(record)) {
+        return false;
+    }
+    emit c.host->mes(TerminalWindow::tr("Новая загрузка не начата: ещё идёт загрузка ") + what + ".");
+    return true;
+}
+
 QWidget *openRead(const Context &c)
 {
     if (!c.config->confirmClose()) {
@@ -90,6 +102,9 @@ QWidget *openRead(const Context &c)
 
 QWidget *openDspLoad(const Context &c)
 {
+    if (loadRuns(c, TThread::MemDsp, TerminalWindow::tr("ПО DSP"))) {
+        return nullptr;
+    }
     const std::optional<QByteArray> firmware =
         readFirmware(c, TerminalWindow::tr("ПО DSP контроллера (*.rom);;Все файлы (*.*)"), FlashProgrammer::FlashSize);
     if (!firmware) {
@@ -104,6 +119,9 @@ QWidget *openDspLoad(const Context &c)
 
 QWidget *openMcuLoad(const Context &c)
 {
+    if (loadRuns(c, TThread::MemMcu, TerminalWindow::tr("ПО MCU"))) {
+        return nullptr;
+    }
     const std::optional<QByteArray> firmware =
         readFirmware(c, TerminalWindow::tr("ПО MCU контроллера (*.bin);;Все файлы (*.*)"), McuBootLoader::FlashSize);
     // The boot loader is reached only through a connected controller.
@@ -203,11 +221,19 @@ const QList<WindowCatalog::Row> &WindowCatalog::rows()
     static const QList<Row> all{
         {Type::Task, TaskId::Read, Connected, 1, openRead},
         {Type::Task, TaskId::Write, ConnectedLoaded, 1,
-         [](const Context &c) { return c.adopt(new LoadDev(c.thread, c.image)); }},
+         [](const Context &c) -> QWidget * {
+             if (loadRuns(c, TThread::MemDev, TerminalWindow::tr("конфигурации"))) {
+                 return nullptr;
+             }
+             return c.adopt(new LoadDev(c.thread, c.image));
+         }},
         {Type::Task, TaskId::LoadDsp, Free, 1, openDspLoad},
         {Type::Task, TaskId::LoadMcu, Free, 1, openMcuLoad},
         {Type::Task, TaskId::LoadIdentifiers, ConnectedLoaded, 1,
-         [](const Context &c) {
+         [](const Context &c) -> QWidget * {
+             if (loadRuns(c, TThread::MemBrd, TerminalWindow::tr("идентификаторов"))) {
+                 return nullptr;
+             }
              return c.adopt(new LoadBrd(c.thread, c.image->identifiers(), TDev::IdentifiersSize));
          }},
 

@@ -46,6 +46,9 @@ WInfo::WInfo(const quint8 *identity, quint8 *block, quint8 level, QWidget *paren
         ui->dateEdit->setEnabled(true);
         ui->spinNum->show();
         ui->spinNum->setEnabled(true);
+        // The editors show the serial number and the date: their labels would show them a second time.
+        ui->sNumber->hide();
+        ui->sDate->hide();
         ui->bClose->setText(tr("Сохранить"));
     }
 

@@ -37,7 +37,6 @@ private Q_SLOTS:
     void regularFileIsReadWhole_data()
     {
         QTest::addColumn<qint64>("size");
-        QTest::newRow("empty") << qint64(0);
         QTest::newRow("one byte") << qint64(1);
         QTest::newRow("exactly the flash") << Capacity;
     }
@@ -59,6 +58,7 @@ private Q_SLOTS:
         QTest::newRow("one byte over the flash")
             << file(QStringLiteral("over.rom"), Capacity + 1) << FirmwareFile::Result::TooLarge;
         QTest::newRow("5 GB") << file(QStringLiteral("huge.rom"), 5LL << 30) << FirmwareFile::Result::TooLarge;
+        QTest::newRow("empty") << file(QStringLiteral("empty.rom"), 0) << FirmwareFile::Result::Empty;
         QTest::newRow("missing") << dir.filePath(QStringLiteral("missing.rom")) << FirmwareFile::Result::CannotOpen;
         QTest::newRow("directory") << dir.path() << FirmwareFile::Result::NotAFile;
 #ifdef Q_OS_UNIX
@@ -89,6 +89,8 @@ private Q_SLOTS:
                                    << QStringLiteral("Файл a.rom больше флеш-памяти контроллера (524288 байт): образ "
                                                      "не помещается во флеш-память.");
         QTest::newRow("read") << FirmwareFile::Result::ShortRead << QStringLiteral("Файл a.rom не удалось прочитать.");
+        QTest::newRow("empty") << FirmwareFile::Result::Empty
+                               << QStringLiteral("Файл a.rom пуст: в нём нет ПО для загрузки.");
     }
     void warningTexts()
     {

@@ -51,7 +51,8 @@ private Q_SLOTS:
     void unknownModelIsDiscarded();
     void sixthRecentFileDropsTheOldest();
     void recentFileOpens();
-    void newConfigurationSavesOverTheOpenedFile();
+    void newConfigurationAsksForAName();
+    void readKeepsTheCurrentFile();
     void saveWithoutFileAsksForAName();
     void unwritablePathIsReported();
     void closeForgetsTheFile();
@@ -333,18 +334,48 @@ void TestConfigFiles::recentFileOpens()
     QCOMPARE(fx.treeDock()->windowTitle(), QString(" T-530NT"));
 }
 
-void TestConfigFiles::newConfigurationSavesOverTheOpenedFile()
+void TestConfigFiles::newConfigurationAsksForAName()
 {
     const QString name = savedFile("g.mcd", 1);
     fx.prompts.fileNames = {name};
     fx.window->open();
     const int dialogs = fx.prompts.fileDialogs.size();
 
+    // The blank configuration never lands on the file opened before it.
     fx.prompts.answers = {true};
     fx.createConfiguration(2);
     fx.action("saveAct")->trigger();
+    QCOMPARE(fx.prompts.fileDialogs.size(), dialogs + 1);
+    QCOMPARE(fx.prompts.fileDialogs.last().caption, QString("Сохранить файл"));
+    QCOMPARE(modelOf(readAll(name)), TDev::ModelLT);
+
+    // Named, it is saved there, and from then on "Сохранить" writes to that file.
+    const QString other = path("g2.mcd");
+    fx.prompts.fileNames = {other};
+    fx.action("saveAct")->trigger();
+    fx.action("saveAct")->trigger();
+    QCOMPARE(fx.prompts.fileDialogs.size(), dialogs + 2);
+    QCOMPARE(modelOf(readAll(other)), TDev::ModelNT);
+    QCOMPARE(modelOf(readAll(name)), TDev::ModelLT);
+}
+
+void TestConfigFiles::readKeepsTheCurrentFile()
+{
+    fx.stop();
+    fx.start(true);
+    const QString name = savedFile("k.mcd", 1);
+    fx.prompts.fileNames = {name};
+    fx.window->open();
+    const int dialogs = fx.prompts.fileDialogs.size();
+
+    fx.prompts.answers = {true};
+    fx.action("readAct")->trigger();
+    fx.settle();
+    ShellFixture::fireTimer(fx.childWindow("Задачи - Прочитать"), "closeTimer");
+    QVERIFY(fx.window->hasConfiguration());
+    fx.action("saveAct")->trigger();
     QCOMPARE(fx.prompts.fileDialogs.size(), dialogs);
-    QCOMPARE(modelOf(readAll(name)), TDev::ModelNT);
+    QCOMPARE(readAll(name).size(), 1024);
 }
 
 void TestConfigFiles::saveWithoutFileAsksForAName()

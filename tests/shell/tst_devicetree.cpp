@@ -88,6 +88,9 @@ private Q_SLOTS:
     void dockAndActionsOfABuiltTree_data();
     void dockAndActionsOfABuiltTree();
     void closingTheDeviceClearsTheTree();
+    void closedDockComesBackWithTheNextTree();
+    void clippedNamesShowAsToolTips();
+    void fixedWindowsHaveNoMaximizeButton();
     void openWindowIsRaised();
     void groupItemsOpenNothing_data();
     void groupItemsOpenNothing();
@@ -243,7 +246,8 @@ void TestDeviceTree::dockAndActionsOfABuiltTree()
 
     QVERIFY(fx.action("saveAct")->isEnabled());
     QVERIFY(fx.action("saveAsAct")->isEnabled());
-    QVERIFY(fx.action("writeAct")->isEnabled());
+    // Written only to a controller that is there: none is.
+    QVERIFY(!fx.action("writeAct")->isEnabled());
     QCOMPARE(fx.action("loadAct")->isEnabled(), load);
     QCOMPARE(fx.action("userAct")->isChecked(), level == 1);
     QVERIFY(fx.logLines().contains("Загружена конфигурация контроллера " + title.trimmed()));
@@ -274,6 +278,54 @@ void TestDeviceTree::closingTheDeviceClearsTheTree()
     QCOMPARE(fx.treeDock(), dock.data());
     QCOMPARE(dock->windowTitle(), QString(" T-530NT"));
     QVERIFY(fx.treeNames().contains("Радио 2 - Параметры"));
+}
+
+void TestDeviceTree::closedDockComesBackWithTheNextTree()
+{
+    loadAt(1, 1);
+    fx.window->show();
+    fx.treeDock()->close();
+    QVERIFY(!fx.treeDock()->isVisible());
+    fx.prompts.answers = {true};
+    fx.createConfiguration(2);
+    QVERIFY(fx.treeDock()->isVisible());
+    QCOMPARE(fx.treeDock()->windowTitle(), QString(" T-530NT"));
+}
+
+void TestDeviceTree::clippedNamesShowAsToolTips()
+{
+    loadAt(1, 1);
+    fx.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(fx.window));
+    QDockWidget *dock = fx.treeDock();
+    CDevTree *tree = fx.tree();
+    // The dock opens at the tree's width and can be widened.
+    QCOMPARE(dock->width(), tree->sizeHint().width());
+    tree->expandAll();
+    fx.window->resizeDocks({dock}, {400}, Qt::Horizontal);
+    QTRY_COMPARE(dock->width(), 400);
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        QVERIFY2(tree->clippedText(*it).isEmpty(), qPrintable((*it)->text(0)));
+    }
+
+    // Narrow, a long name no longer fits: its whole text becomes the tool tip, a short one needs none.
+    fx.window->resizeDocks({dock}, {110}, Qt::Horizontal);
+    QTRY_COMPARE(dock->width(), 110);
+    QTreeWidgetItem *headset = fx.treeItem("Радио 1 - Выход гарнитуры");
+    QVERIFY(headset);
+    QCOMPARE(tree->clippedText(headset), QString("Выход гарнитуры"));
+    QVERIFY(tree->clippedText(fx.treeItem("GPIO")).isEmpty());
+}
+
+void TestDeviceTree::fixedWindowsHaveNoMaximizeButton()
+{
+    loadAt(1, 1);
+    fx.activate("Информация");
+    QMdiSubWindow *sub = fx.mdi()->subWindowList().first();
+    QCOMPARE(sub->widget()->minimumSize(), sub->widget()->maximumSize());
+    QVERIFY(!(sub->windowFlags() & Qt::WindowMaximizeButtonHint));
+    QVERIFY(sub->windowFlags() & Qt::WindowCloseButtonHint);
+    QVERIFY(sub->windowFlags() & Qt::WindowMinimizeButtonHint);
 }
 
 void TestDeviceTree::openWindowIsRaised()

@@ -74,6 +74,8 @@ private Q_SLOTS:
     void errorFreezesTheWindow();
     void cancelBeforeTheEndDiscards_data();
     void cancelBeforeTheEndDiscards();
+    void closeBoxWaitsForTheEnd_data();
+    void closeBoxWaitsForTheEnd();
     void onlyItsOwnRecordCounts_data();
     void onlyItsOwnRecordCounts();
     void bootBarRunsOnceToTheFileSize();
@@ -407,6 +409,40 @@ void TestLoaders::cancelBeforeTheEndDiscards()
     QCOMPARE(closing.at(0).at(0).toString(), Title);
     QCOMPARE(closing.at(0).at(1).toBool(), false);
     QVERIFY(!closeTimer()->isActive());
+}
+
+void TestLoaders::closeBoxWaitsForTheEnd_data()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<QString>("end");
+    for (const char *end : {"success", "error", "button"}) {
+        QTest::newRow(qPrintable(QString("LoadDsp, ") + end)) << Kind::Dsp << QString(end);
+        QTest::newRow(qPrintable(QString("LoadDev, ") + end)) << Kind::Dev << QString(end);
+    }
+}
+
+void TestLoaders::closeBoxWaitsForTheEnd()
+{
+    QFETCH(Kind, kind);
+    QFETCH(QString, end);
+
+    make(kind);
+    Q_EMIT record(kind)->Stt(1024);
+    // The close box and the window commands cannot end a load: the window stays and follows it.
+    QVERIFY(!dialog->close());
+    QVERIFY(dialog);
+    Q_EMIT record(kind)->Cnt(10);
+    QCOMPARE(bar()->value(), 10);
+
+    if (end == "success") {
+        Q_EMIT record(kind)->Stp();
+    } else if (end == "error") {
+        Q_EMIT record(kind)->Err();
+    } else {
+        // "Отменить" still closes at once, without keep: the shell closes the window it asked about.
+        button()->click();
+    }
+    QVERIFY(dialog->close());
 }
 
 void TestLoaders::onlyItsOwnRecordCounts_data()

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
@@ -27,10 +28,15 @@ private Q_SLOTS:
 
     void firmwareWindowByConnection_data();
     void firmwareWindowByConnection();
+    void loadActionOpensTheDspTask_data();
     void loadActionOpensTheDspTask();
+    void secondLoadOfAKindWaits();
+    void quitWaitsForARunningLoad();
     void cancelledFileDialogOpensNothing();
     void unreadableFileIsReported_data();
     void unreadableFileIsReported();
+    void emptyFirmwareIsRefused_data();
+    void emptyFirmwareIsRefused();
     void writeNeedsConnectionAndConfiguration();
     void writtenConfigurationIsReported();
     void identifiersLoadNeedsConnection();
@@ -107,14 +113,88 @@ void TestTasks::firmwareWindowByConnection()
     QCOMPARE(opened->findChild<QProgressBar *>("progressBar")->maximum(), 3000);
 }
 
+void TestTasks::loadActionOpensTheDspTask_data()
+{
+    QTest::addColumn<bool>("configuration");
+    QTest::newRow("with a configuration") << true;
+    // A controller waiting in DSP boot mode must be recoverable without making up a configuration.
+    QTest::newRow("without one") << false;
+}
+
 void TestTasks::loadActionOpensTheDspTask()
 {
-    prepare(false);
+    QFETCH(bool, configuration);
+    fx.start(false);
+    fx.enterServiceCode("Prog_Opening");
+    if (configuration) {
+        fx.createConfiguration(1);
+    }
     QVERIFY(fx.action("loadAct")->isEnabled());
     fx.prompts.fileNames = {firmware("dsp.rom", 100)};
     fx.action("loadAct")->trigger();
     QVERIFY(fx.childWindow(DspName));
     QCOMPARE(fx.childWindow(DspName)->metaObject()->className(), "LoadBoot");
+}
+
+void TestTasks::secondLoadOfAKindWaits()
+{
+    prepare(true);
+    fx.prompts.fileNames = {firmware("a.rom", 3000)};
+    fx.activate(DspName);
+    QWidget *first = fx.childWindow(DspName);
+    QVERIFY(first);
+    // Cancelled, the window goes, but its load goes on.
+    first->findChild<QPushButton *>("bClose")->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!fx.childWindow(DspName));
+
+    fx.activate(DspName);
+    QVERIFY(!fx.childWindow(DspName));
+    QCOMPARE(fx.logLines().first(), QString("Новая загрузка не начата: ещё идёт загрузка ПО DSP."));
+    // Not even asked for a file.
+    QCOMPARE(fx.prompts.fileDialogs.size(), 1);
+    // A load of another kind may start meanwhile.
+    fx.prompts.fileNames = {firmware("m.bin", 1000)};
+    fx.activate(McuName);
+    QVERIFY(fx.childWindow(McuName));
+
+    // Once the first load's end has arrived, a new one starts, and its window follows only its own.
+    fx.settle();
+    ShellFixture::fireTimer(fx.childWindow(McuName), "closeTimer");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    fx.prompts.fileNames = {firmware("b.rom", 2000)};
+    fx.activate(DspName);
+    QWidget *second = fx.childWindow(DspName);
+    QVERIFY(second);
+    QCOMPARE(second->findChild<QLabel *>("label")->text(), QString("Запрос идентификатора устройства"));
+    QCOMPARE(second->findChild<QProgressBar *>("progressBar")->maximum(), 2000);
+    fx.settle();
+    QCOMPARE(second->findChild<QLabel *>("label")->text(), QString("Контроллер T-530LT, ПО загружено."));
+    QCOMPARE(fx.device->flash(0, 2000), QByteArray(2000, '\x5A'));
+}
+
+void TestTasks::quitWaitsForARunningLoad()
+{
+    prepare(true);
+    fx.prompts.fileNames = {firmware("a.rom", 64 * 1024)};
+    fx.activate(DspName);
+    QWidget *load = fx.childWindow(DspName);
+    QVERIFY(load);
+
+    // Neither the program nor the window commands close the window while its load runs.
+    QVERIFY(!fx.window->close());
+    QVERIFY(fx.window);
+    QVERIFY(fx.childWindow(DspName));
+    QCOMPARE(fx.logLines().first(), QString("Программа не закрыта: в окне «Задачи - Загрузить DSP ПО» идёт загрузка. "
+                                            "Закройте программу после её окончания."));
+    fx.mdi()->closeAllSubWindows();
+    QVERIFY(fx.childWindow(DspName));
+    QVERIFY(fx.window->worker()->isLoading(TThread::MemDsp));
+
+    // Ended, it closes like any other window, and so does the program.
+    fx.settle();
+    QCOMPARE(load->findChild<QPushButton *>("bClose")->text(), QString("Закрыть"));
+    QVERIFY(fx.window->close());
 }
 
 void TestTasks::cancelledFileDialogOpensNothing()
@@ -171,14 +251,42 @@ void TestTasks::unreadableFileIsReported()
     QCOMPARE(fx.prompts.warnings[0].text, "Файл " + QDir::cleanPath(name) + warning);
 }
 
+void TestTasks::emptyFirmwareIsRefused_data()
+{
+    QTest::addColumn<QString>("task");
+    QTest::addColumn<bool>("plugged");
+    QTest::newRow("DSP") << DspName << true;
+    QTest::newRow("DSP boot mode") << DspName << false;
+    QTest::newRow("MCU") << McuName << true;
+}
+
+void TestTasks::emptyFirmwareIsRefused()
+{
+    QFETCH(QString, task);
+    QFETCH(bool, plugged);
+    prepare(plugged);
+    const QString empty = firmware("empty.rom", 0);
+    fx.prompts.fileNames = {empty};
+    fx.activate(task);
+    QVERIFY(fx.mdi()->subWindowList().isEmpty());
+    QCOMPARE(fx.prompts.warnings.size(), 1);
+    QCOMPARE(fx.prompts.warnings[0].title, Title);
+    QCOMPARE(fx.prompts.warnings[0].text, "Файл " + empty + " пуст: в нём нет ПО для загрузки.");
+    QVERIFY(!fx.logLines().contains("Процесс загрузки ПО (boot_mode) запущен"));
+}
+
 void TestTasks::writeNeedsConnectionAndConfiguration()
 {
     fx.start(false);
     fx.createConfiguration(1);
-    // Enabled with the tree, but without a controller nothing opens.
-    QVERIFY(fx.action("writeAct")->isEnabled());
-    fx.action("writeAct")->trigger();
+    // Without a controller the action is off, and the task opens nothing.
+    QVERIFY(!fx.action("writeAct")->isEnabled());
+    fx.window->write();
     QVERIFY(fx.mdi()->subWindowList().isEmpty());
+    fx.window->conn(true);
+    QVERIFY(fx.action("writeAct")->isEnabled());
+    fx.window->conn(false);
+    QVERIFY(!fx.action("writeAct")->isEnabled());
 
     fx.window->conn(true);
     fx.window->shut();

@@ -62,6 +62,9 @@ private Q_SLOTS:
     void actionsAtStart_data();
     void actionsAtStart();
     void menusAndToolBars();
+    void logComesBackFromTheWindowMenu();
+    void ctrlWClosesTheConfiguration_data();
+    void ctrlWClosesTheConfiguration();
 
     void recentFilesDropTheOldest();
     void recentFileMovesToFront();
@@ -141,6 +144,57 @@ void TestTerminalWindow::windowAtStart()
     QVERIFY(logEdit);
     QVERIFY(logEdit->isReadOnly());
     QCOMPARE(logEdit->sizeHint().height(), 80);
+
+    // No controller: the status bar says so until one is found.
+    auto *state = window->statusBar()->findChild<QLabel *>("connectionState");
+    QVERIFY(state && !state->isHidden());
+    QCOMPARE(state->text(), QString("Контроллер не подключен"));
+    window->conn(true);
+    QCOMPARE(state->text(), QString("Контроллер подключен"));
+    window->conn(false);
+    QCOMPARE(state->text(), QString("Контроллер не подключен"));
+}
+
+void TestTerminalWindow::logComesBackFromTheWindowMenu()
+{
+    makeWindow();
+    window->show();
+    auto *logDock = window->findChild<QDockWidget *>("logDock");
+    logDock->close();
+    QVERIFY(!logDock->isVisible());
+    QAction *showLog = action("logDockAct");
+    QCOMPARE(showLog->text(), QString("Лог программы"));
+    QVERIFY(window->findChild<QMenu *>("windowMenu")->actions().contains(showLog));
+    showLog->trigger();
+    QVERIFY(logDock->isVisible());
+}
+
+void TestTerminalWindow::ctrlWClosesTheConfiguration_data()
+{
+    QTest::addColumn<bool>("childWindow");
+    QTest::newRow("no child window") << false;
+    QTest::newRow("a child window active") << true;
+}
+
+void TestTerminalWindow::ctrlWClosesTheConfiguration()
+{
+    QFETCH(bool, childWindow);
+    // Two owners of the key would leave it to neither, with a warning.
+    QTest::failOnWarning(QRegularExpression("Ambiguous"));
+    makeWindow();
+    fx.createConfiguration(1);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    QWidget *target = window;
+    if (childWindow) {
+        fx.activate("Информация");
+        target = fx.childWindow("Информация");
+        QVERIFY(target);
+        target->setFocus();
+    }
+    QTest::keySequence(target, QKeySequence(QKeySequence::Close));
+    QVERIFY(!window->hasConfiguration());
+    QVERIFY(window->findChild<QMdiArea *>("mdiArea")->subWindowList().isEmpty());
 }
 
 void TestTerminalWindow::actionsAtStart_data()
@@ -252,7 +306,7 @@ void TestTerminalWindow::menusAndToolBars()
     // With no recent files the recent-file separator stays hidden.
     QCOMPARE(menus, QStringList({"newAct openAct | saveAct saveAsAct | С&равнить | closeAct exitAct",
                                  "readAct writeAct | loadAct", "userAct serviceAct",
-                                 "closeWinAct closeAllAct | tileAct cascadeAct", "aboutAct"}));
+                                 "closeWinAct closeAllAct | tileAct cascadeAct | logDockAct", "aboutAct"}));
 
     const QList<QToolBar *> bars = window->findChildren<QToolBar *>();
     QCOMPARE(bars.size(), 2);

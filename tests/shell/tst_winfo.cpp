@@ -38,6 +38,7 @@ private Q_SLOTS:
     void identityShown();
     void formByLevel_data();
     void formByLevel();
+    void labelsLineUp();
     void dateShownAndStored();
     void descriptionShownAndStored();
     void descriptionCutAt200();
@@ -147,6 +148,34 @@ void TestWInfo::formByLevel_data()
     }
 }
 
+void TestWInfo::labelsLineUp()
+{
+    TDev dev = imageOf(TDev::ModelLT, 12);
+    WInfo info(dev.bytes + TDev::IdentityOffset, dev.identifiers(), 3);
+    info.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&info));
+    const int left = info.findChild<QLabel *>("labModel")->x();
+    for (const char *name : {"labVersion", "labNumber", "labDate", "labProcId", "labProcSn", "labMac"}) {
+        QCOMPARE(info.findChild<QLabel *>(name)->x(), left);
+    }
+    const int values = info.findChild<QLabel *>("sModel")->x();
+    for (const char *name : {"sVersion", "sProcId", "sProcSn"}) {
+        QCOMPARE(info.findChild<QLabel *>(name)->x(), values);
+    }
+    // The editors of level 3 stand where the values stand.
+    for (QWidget *editor : {static_cast<QWidget *>(info.findChild<QSpinBox *>("spinNum")),
+                            static_cast<QWidget *>(info.findChild<QDateEdit *>("dateEdit")),
+                            static_cast<QWidget *>(info.findChild<QLineEdit *>("eMac"))}) {
+        QCOMPARE(editor->x(), values);
+    }
+    // Everything fits the fixed form.
+    for (QWidget *child : info.findChildren<QWidget *>()) {
+        if (child->isVisible() && child->parentWidget() == &info) {
+            QVERIFY2(info.rect().contains(child->geometry()), qPrintable(child->objectName()));
+        }
+    }
+}
+
 void TestWInfo::formByLevel()
 {
     QFETCH(int, level);
@@ -156,6 +185,9 @@ void TestWInfo::formByLevel()
     WInfo info(dev.bytes + TDev::IdentityOffset, dev.identifiers(), quint8(level));
     QCOMPARE(info.findChild<QSpinBox *>("spinNum")->isHidden(), !edits);
     QCOMPARE(info.findChild<QDateEdit *>("dateEdit")->isHidden(), !edits);
+    // Each value shows once: in its editor where it can be changed, else in its label.
+    QCOMPARE(info.findChild<QLabel *>("sNumber")->isHidden(), edits);
+    QCOMPARE(info.findChild<QLabel *>("sDate")->isHidden(), edits);
     QCOMPARE(info.findChild<QLineEdit *>("eMac")->isEnabled(), edits);
     QCOMPARE(info.findChild<QPushButton *>("bClose")->text(), edits ? QString("Сохранить") : QString("Закрыть"));
     QCOMPARE(info.findChild<QSpinBox *>("spinNum")->maximum(), 1000);

@@ -734,7 +734,7 @@ private Q_SLOTS:
         QTest::newRow("missing file") << QStringList{"%state", "write", "absent.mcd"} << QByteArray() << 2
                                       << "Файл absent.mcd не удалось открыть.";
         QTest::newRow("empty firmware") << QStringList{"%state", "--service-code=Prog_Opening", "load-dsp", "%file"}
-                                        << QByteArray("") << 2 << "is empty";
+                                        << QByteArray("") << 2 << "пуст: в нём нет ПО для загрузки.";
         QTest::newRow("DSP load at level 1")
             << QStringList{"%state", "load-dsp", "%file"} << firmware << 2 << "load-dsp needs service level 2 or 10";
         QTest::newRow("MCU load with a wrong code")

@@ -19,7 +19,5 @@ Outcome InputFile::readFirmware(const QString &path, qint64 capacity, QByteArray
     const FirmwareFile::Result result = FirmwareFile::read(path, capacity, bytes);
     if (result != FirmwareFile::Result::Ok)
         return Outcome::usageError(FirmwareFile::warningText(result, path, capacity));
-    if (bytes.isEmpty())
-        return Outcome::usageError(QStringLiteral("the file %1 is empty").arg(path));
     return Outcome::success();
 }

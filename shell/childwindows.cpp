@@ -1,0 +1,94 @@
+#include "childwindows.h"
+
+#include "windowcatalog.h"
+
+#include <QAction>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <algorithm>
+
+ChildWindows::ChildWindows(QMdiArea *area) : area(area) {}
+
+QMdiSubWindow *ChildWindows::find(const QString &name) const
+{
+    const QList<QMdiSubWindow *> windows = area->subWindowList();
+    for (QMdiSubWindow *sub : windows) {
+        if (sub->widget() && sub->widget()->windowTitle() == name) {
+            return sub;
+        }
+    }
+    return nullptr;
+}
+
+QMdiSubWindow *ChildWindows::findExcluded(quint32 code) const
+{
+    const std::optional<WindowCatalog::View> view = WindowCatalog::view(code);
+    if (!view) {
+        return nullptr;
+    }
+    const QList<QMdiSubWindow *> windows = area->subWindowList();
+    for (QMdiSubWindow *sub : windows) {
+        const auto open = sub->widget() ? winTable.constFind(sub->widget()->windowTitle()) : winTable.constEnd();
+        if (open == winTable.constEnd()) {
+            continue;
+        }
+        const std::optional<WindowCatalog::View> other = WindowCatalog::view(quint32(open.value()));
+        if (other && WindowCatalog::excludes(*view, *other)) {
+            return sub;
+        }
+    }
+    return nullptr;
+}
+
+bool ChildWindows::raise(const QString &name, quint32 code) const
+{
+    QMdiSubWindow *open = find(name);
+    if (!open) {
+        open = findExcluded(code);
+    }
+    if (open) {
+        area->setActiveSubWindow(open);
+    }
+    return open != nullptr;
+}
+
+void ChildWindows::show(const QString &name, QWidget *window)
+{
+    window->setWindowTitle(name);
+    QMdiSubWindow *sub = area->addSubWindow(window);
+    if (window->minimumSize() == window->maximumSize()) {
+        sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                            Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    }
+    // The sub-window's own close shortcut (Ctrl+W) would make the main window's one ambiguous, and then
+    // neither works: the key belongs to the main window's "Закрыть...".
+    const QList<QKeySequence> closeKeys = QKeySequence::keyBindings(QKeySequence::Close);
+    const QList<QAction *> items = sub->systemMenu()->actions();
+    for (QAction *item : items) {
+        const QList<QKeySequence> keys = item->shortcuts();
+        if (std::any_of(keys.cbegin(), keys.cend(), [&](const QKeySequence &key) { return closeKeys.contains(key); })) {
+            item->setShortcuts({});
+        }
+    }
+    window->show();
+    sub->adjustSize();
+}
+
+QStringList ChildWindows::names() const
+{
+    QStringList open;
+    const QList<QMdiSubWindow *> windows = area->subWindowList();
+    for (QMdiSubWindow *sub : windows) {
+        if (sub->widget()) {
+            open.append(sub->widget()->windowTitle());
+        }
+    }
+    return open;
+}
+
+void ChildWindows::destroyAll()
+{
+    const QList<QMdiSubWindow *> windows = area->subWindowList();
+    qDeleteAll(windows);
+}
