@@ -24,7 +24,7 @@
 #include <cmath>
 
 namespace {
-// Both texts begin with a Latin capital C, as the controller's own tools write them.
+// Both texts begin with a Latin capital C, not the Cyrillic one: keep it so.
 const QString StopText = QStringLiteral("Cтоп");
 const QString StartText = QStringLiteral("Cтарт");
 constexpr int GridLines = 11;

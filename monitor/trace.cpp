@@ -13,7 +13,7 @@
 #include <cstring>
 
 namespace {
-// Both texts begin with a Latin capital C, as the controller's own tools write them.
+// Both texts begin with a Latin capital C, not the Cyrillic one: keep it so.
 const QString StopText = QStringLiteral("Cтоп");
 const QString StartText = QStringLiteral("Cтарт");
 constexpr int FilterDelayMs = 250;

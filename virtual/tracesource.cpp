@@ -68,7 +68,8 @@ qint64 TraceSource::capturedBy(qint64 us) const
 
 qint64 TraceSource::framesCaptured() const
 {
-    return isOn() ? capturedBy(clock.nowUs()) : 0;
+    // A fetch answered later takes its frame when asked: a frame taken was captured.
+    return isOn() ? std::max(capturedBy(clock.nowUs()), taken) : 0;
 }
 
 qint64 TraceSource::nextFrameAtUs() const

@@ -202,6 +202,16 @@ void TestBusyController::quietBusAnswersEmpty()
     QCOMPARE(device.traceFramesCaptured(), qint64(3));
     device.setTraceQuiet(false);
     QVERIFY(command(device, 9, 1).header.RdS > 0);
+
+    // A fetch asked for before the bus went quiet is answered with its frame, and that frame counts.
+    const qint64 captured = device.traceFramesCaptured();
+    const QByteArray fetch = packet(9, 1, 0);
+    QCOMPARE(device.bulkWrite(0x01, fetch.constData(), int(fetch.size()), 1000), int(fetch.size()));
+    device.setTraceQuiet(true);
+    QCOMPARE(device.traceFramesCaptured(), captured + 1);
+    QByteArray reply(2048, '\0');
+    QVERIFY(device.bulkRead(0x81, reply.data(), int(reply.size()), 1000) > Pkt::HeaderSize);
+    QCOMPARE(device.traceFramesCaptured(), captured + 1);
 }
 
 void TestBusyController::monitorAtItsFrameRate()
