@@ -28,7 +28,14 @@ void TraceSource::setOddEvery(int n)
 
 void TraceSource::setQuiet(bool quiet)
 {
-    quietAt = quiet ? framesCaptured() : -1;
+    if (quiet) {
+        quietAt = framesCaptured();
+        return;
+    }
+    // The frames due while the bus was quiet were never captured.
+    if (quietAt >= 0)
+        silenced = std::max(silenced, dueBy(clock.nowUs()) - quietAt);
+    quietAt = -1;
 }
 
 void TraceSource::setMask(quint8 newMask)
@@ -37,6 +44,7 @@ void TraceSource::setMask(quint8 newMask)
         startUs = clock.nowUs();
         taken = 0;
         lost = 0;
+        silenced = 0;
         if (quietAt >= 0)
             quietAt = 0;
     }
@@ -53,16 +61,21 @@ void TraceSource::inject(const QByteArray &bytes)
 qint64 TraceSource::captureTimeUs(qint64 frame) const
 {
     // A burst is captured at once, when its last frame is due.
-    const qint64 lastOfBurst = (frame / burst + 1) * burst;
+    const qint64 due = frame + silenced;
+    const qint64 lastOfBurst = (due / burst + 1) * burst;
     return startUs + (lastOfBurst * 1000000 + rate - 1) / rate;
+}
+
+qint64 TraceSource::dueBy(qint64 us) const
+{
+    if (us < startUs)
+        return 0;
+    return (us - startUs) * rate / 1000000 / burst * burst;
 }
 
 qint64 TraceSource::capturedBy(qint64 us) const
 {
-    if (us < startUs)
-        return 0;
-    const qint64 due = (us - startUs) * rate / 1000000;
-    const qint64 captured = due / burst * burst;
+    const qint64 captured = std::max<qint64>(dueBy(us) - silenced, 0);
     return quietAt >= 0 ? std::min(captured, quietAt) : captured;
 }
 

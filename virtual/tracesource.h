@@ -52,6 +52,8 @@ public:
 
 private:
     qint64 captureTimeUs(qint64 frame) const;
+    // Frames due by a time since the trace was switched on, whole bursts only.
+    qint64 dueBy(qint64 us) const;
     qint64 capturedBy(qint64 us) const;
     void dropOverflow(qint64 atUs);
     QByteArray record(qint64 frame) const;
@@ -68,5 +70,7 @@ private:
     qint64 lost = 0;
     // Frames captured when the bus went quiet; -1 while it is busy.
     qint64 quietAt = -1;
+    // Frames that fell due while the bus was quiet.
+    qint64 silenced = 0;
     QList<QByteArray> injected;
 };
