@@ -53,6 +53,12 @@ private slots:
         fx.createConfiguration(1);
         QVERIFY(fx.action("compareFileAct")->isEnabled());
         QVERIFY(fx.action("compareControllerAct")->isEnabled());
+        // Without a controller only the file is there to compare with.
+        fx.window->conn(false);
+        QVERIFY(fx.action("compareFileAct")->isEnabled());
+        QVERIFY(!fx.action("compareControllerAct")->isEnabled());
+        fx.window->conn(true);
+        QVERIFY(fx.action("compareControllerAct")->isEnabled());
         const QMenu *file = fx.window->findChild<QMenu *>("fileMenu");
         QVERIFY(file->actions().contains(fx.window->findChild<QMenu *>("compareMenu")->menuAction()));
     }
