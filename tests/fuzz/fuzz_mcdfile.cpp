@@ -1,5 +1,6 @@
 // The configuration file reader and everything that reads a loaded image: the file and firmware
 // readers of t530ctl, the identifiers fields, the model name, the dump as text and as JSON.
+#include "configdiff.h"
 #include "devimage.h"
 #include "identifiers.h"
 #include "imagetext.h"
@@ -7,6 +8,7 @@
 #include "mcdfile.h"
 #include "tdev.h"
 
+#include <QDate>
 #include <QFile>
 #include <QJsonDocument>
 #include <QTemporaryDir>
@@ -36,6 +38,11 @@ void readImage(const TDev &dev)
     ImageText::identifierLines(block);
     ImageText::dumpLines(dev);
     QJsonDocument(ImageText::dumpJson(dev)).toJson();
+    // Compared with a new configuration of its model, as "Сравнить" and t530ctl diff do.
+    const TDev blank = DevImage::create(dev.modelWord(), QDate(2026, 1, 1));
+    const QList<ConfigDifference> differences = ConfigDiff::compare(blank, dev);
+    ConfigDiff::lines(differences);
+    QJsonDocument(ConfigDiff::json(differences)).toJson();
 }
 
 } // namespace
