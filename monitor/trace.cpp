@@ -1,5 +1,6 @@
 #include "trace.h"
 
+#include "checkedsave.h"
 #include "gatepermit.h"
 #include "prompts.h"
 #include "tracefilter.h"
@@ -7,7 +8,6 @@
 #include "tthread.h"
 #include "ui_trace.h"
 
-#include <QSaveFile>
 #include <QTime>
 #include <algorithm>
 #include <cstring>
@@ -161,14 +161,13 @@ void Trace::SaveLines()
                                               tr("текстовый файл (*.txt);;файл трассировки (*.log);;Все файлы (*.*)"));
     if (name.isEmpty())
         return;
-    // Written beside the file and put in its place only when whole: a failed save leaves nothing half-written.
-    QSaveFile file(name);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
+    // Put in the file's place only when whole: a failed save leaves nothing half-written.
+    CheckedSave file(name);
+    if (!file.open()) {
         prompts.warning(this, windowTitle(), tr("Файл ") + name + tr(" не удалось открыть."));
         return;
     }
-    // Left uncommitted, the half-written copy goes with the QSaveFile.
-    if (!ui->textLog->writeShown(file) || !file.commit())
+    if (!ui->textLog->writeShown([&file](QByteArrayView piece) { return file.write(piece); }) || !file.commit())
         prompts.warning(this, windowTitle(), tr("Файл ") + name + tr(" не удалось записать."));
 }
 

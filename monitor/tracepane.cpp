@@ -6,7 +6,6 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QFontDatabase>
-#include <QIODevice>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
@@ -139,14 +138,14 @@ QString TracePane::toPlainText() const
     return shownCount() == 0 ? QString() : text(serialOfRow(0), store.oldestSerial());
 }
 
-bool TracePane::writeShown(QIODevice &device) const
+bool TracePane::writeShown(const std::function<bool(QByteArrayView)> &write) const
 {
     QByteArray out;
     for (int row = shownCount() - 1; row >= 0; --row) {
         store.appendLine(serialOfRow(row), out);
         out.append('\n');
         if (out.size() >= WriteChunk || row == 0) {
-            if (device.write(out) != out.size())
+            if (!write(out))
                 return false;
             out.clear();
         }

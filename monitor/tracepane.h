@@ -6,8 +6,7 @@
 #include <QAbstractScrollArea>
 #include <QTimer>
 #include <deque>
-
-class QIODevice;
+#include <functional>
 
 // The trace window's pane: read-only lines, the newest at the top. Lines are
 // kept compact (TraceLines) and only the visible ones are formatted and drawn,
@@ -44,8 +43,9 @@ public:
     QString lineAt(int row) const;
     // The shown lines, newest first, each ending in a line feed.
     QString toPlainText() const;
-    // Writes the shown lines, oldest first, each ending in a line feed; false when a write failed.
-    bool writeShown(QIODevice &device) const;
+    // Hands the shown lines to write in pieces, oldest first, each ending in a line feed; false as soon
+    // as write refuses a piece.
+    bool writeShown(const std::function<bool(QByteArrayView)> &write) const;
     const TraceLines &lines() const { return store; }
     // Rows scrolled away above the view (0: the newest line is in view).
     int firstVisibleRow() const;

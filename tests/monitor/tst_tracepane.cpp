@@ -2,7 +2,6 @@
 #include "tracelines.h"
 #include "tracepane.h"
 
-#include <QBuffer>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -341,17 +340,19 @@ void TestTracePane::shownLinesWrittenOldestFirst()
     for (int n = 0; n < 5; ++n)
         addFrame(pane, n);
     pane.setFilter(TraceFilter(TraceFilter::AllChannels, QByteArray::fromHex("0001")));
-    QBuffer none;
-    none.open(QIODevice::WriteOnly);
-    QVERIFY(pane.writeShown(none));
-    QCOMPARE(none.data(), (lineOf(1) + "\n").toUtf8());
+    const auto shown = [&pane] {
+        QByteArray written;
+        const bool whole = pane.writeShown([&written](QByteArrayView piece) {
+            written.append(piece);
+            return true;
+        });
+        return whole ? written : QByteArray("refused");
+    };
+    QCOMPARE(shown(), (lineOf(1) + "\n").toUtf8());
     pane.setFilter(TraceFilter());
     pane.setPaused(true);
     addFrame(pane, 5);
-    QBuffer all;
-    all.open(QIODevice::WriteOnly);
-    QVERIFY(pane.writeShown(all));
-    QCOMPARE(all.data(),
+    QCOMPARE(shown(),
              (lineOf(0) + "\n" + lineOf(1) + "\n" + lineOf(2) + "\n" + lineOf(3) + "\n" + lineOf(4) + "\n").toUtf8());
 }
 
