@@ -1,19 +1,33 @@
 #include "checkedsave.h"
 
-CheckedSave::CheckedSave(const QString &path) : file(path)
-{
-    file.setDirectWriteFallback(true);
-}
+#include <QFileInfo>
+
+CheckedSave::CheckedSave(const QString &path) : file(path) {}
+
+CheckedSave::~CheckedSave() = default;
 
 bool CheckedSave::open()
 {
     // Unbuffered, so a short write shows at once: a failed flush inside commit() can go unreported.
-    return file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        return true;
+    }
+    const QFileInfo existing(file.fileName());
+    if (!existing.isFile() || !existing.isWritable()) {
+        return false;
+    }
+    inPlace = std::make_unique<InPlaceWrite>(file.fileName());
+    return inPlace->open();
 }
 
 bool CheckedSave::write(QByteArrayView bytes)
 {
-    if (failed || file.write(bytes.data(), bytes.size()) != bytes.size()) {
+    if (failed) {
+        return false;
+    }
+    if (inPlace) {
+        failed = !inPlace->write(bytes);
+    } else if (file.write(bytes.data(), bytes.size()) != bytes.size()) {
         failed = true;
         file.cancelWriting();
     }
@@ -22,5 +36,8 @@ bool CheckedSave::write(QByteArrayView bytes)
 
 bool CheckedSave::commit()
 {
-    return !failed && file.commit();
+    if (failed) {
+        return false;
+    }
+    return inPlace ? inPlace->commit() : file.commit();
 }
