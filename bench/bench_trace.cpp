@@ -53,7 +53,12 @@ class LogPrompts : public Prompts
 {
 public:
     explicit LogPrompts(QString path) : path(std::move(path)) {}
-    QString saveFileName(QWidget *, const QString &, const QString &) override { return path; }
+
+protected:
+    QString askSaveFileName(QWidget *, const QString &, const QString &, const QString &, QString *) override
+    {
+        return path;
+    }
 
 private:
     QString path;

@@ -12,7 +12,6 @@
 
 #include <QBuffer>
 #include <QClipboard>
-#include <QFileInfo>
 #include <QGraphicsLineItem>
 #include <QGraphicsScene>
 #include <QGraphicsSimpleTextItem>
@@ -318,10 +317,7 @@ QPixmap Oscilloscope::picture() const
 
 QString Oscilloscope::askFileName(const QString &filter, const QString &suffix)
 {
-    QString name = prompts.saveFileName(this, tr("Сохранить файл"), filter + tr(";;Все файлы (*.*)"));
-    if (!name.isEmpty() && QFileInfo(name).suffix().isEmpty())
-        name += QLatin1Char('.') + suffix;
-    return name;
+    return prompts.saveFileName(this, tr("Сохранить файл"), filter + tr(";;Все файлы (*.*)"), suffix);
 }
 
 void Oscilloscope::reportUnwritten(const QString &name)

@@ -158,7 +158,8 @@ void Trace::Pause(bool on)
 void Trace::SaveLines()
 {
     const QString name = prompts.saveFileName(this, tr("Сохранить строки"),
-                                              tr("текстовый файл (*.txt);;файл трассировки (*.log);;Все файлы (*.*)"));
+                                              tr("файл трассировки (*.log);;текстовый файл (*.txt);;Все файлы (*.*)"),
+                                              QStringLiteral("log"));
     if (name.isEmpty())
         return;
     // Put in the file's place only when whole: a failed save leaves nothing half-written.
@@ -188,7 +189,8 @@ void Trace::setChannel(int bit, bool on)
 void Trace::openLog()
 {
     const QString name =
-        prompts.saveFileName(this, tr("Сохранить файл"), tr("файл трассировки (*.log);;Все файлы (*.*)"));
+        prompts.saveFileName(this, tr("Сохранить файл"), tr("файл трассировки (*.log);;Все файлы (*.*)"),
+                             QStringLiteral("log"));
     if (name.isEmpty())
         return;
     closeLog(true);

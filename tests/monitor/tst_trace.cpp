@@ -82,6 +82,8 @@ private Q_SLOTS:
     void mistypedBytesKeepTheFilter();
     void pauseKeepsCapturingAndCountsTheWaiting();
     void savedFileHoldsTheShownLines();
+    void savedLinesGetTheSuffixOfTheChosenFilter_data();
+    void savedLinesGetTheSuffixOfTheChosenFilter();
     void failedSaveReportedWithNothingHalfWritten_data();
     void failedSaveReportedWithNothingHalfWritten();
 
@@ -482,7 +484,7 @@ void TestTrace::savedFileHoldsTheShownLines()
     rig.child<QPushButton>("bSaveLines")->click();
     QCOMPARE(rig.prompts.fileDialogs.last().caption, QString("Сохранить строки"));
     QCOMPARE(rig.prompts.fileDialogs.last().filter,
-             QString("текстовый файл (*.txt);;файл трассировки (*.log);;Все файлы (*.*)"));
+             QString("файл трассировки (*.log);;текстовый файл (*.txt);;Все файлы (*.*)"));
     QVERIFY(rig.prompts.warnings.isEmpty());
     QCOMPARE(readAll(path), QByteArray("09:05:03-> Bus+ RxD=>0x01; 0xA0; \n"
                                        "09:05:03-> Bus+ RxD=>0x02; \n"
@@ -491,6 +493,34 @@ void TestTrace::savedFileHoldsTheShownLines()
     rig.child<QPushButton>("bSaveLines")->click();
     QCOMPARE(rig.prompts.fileDialogs.size(), 2);
     QCOMPARE(QDir(dir.path()).entryList({"shown.txt*"}, QDir::Files), QStringList{"shown.txt"});
+}
+
+void TestTrace::savedLinesGetTheSuffixOfTheChosenFilter_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("chosenFilter");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("log filter") << "bus" << "файл трассировки (*.log)" << "bus.log";
+    QTest::newRow("text filter") << "bus" << "текстовый файл (*.txt)" << "bus.txt";
+    QTest::newRow("every file") << "bus" << "Все файлы (*.*)" << "bus.log";
+    QTest::newRow("own suffix") << "bus.dump" << "файл трассировки (*.log)" << "bus.dump";
+}
+
+void TestTrace::savedLinesGetTheSuffixOfTheChosenFilter()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, chosenFilter);
+    QFETCH(QString, written);
+    TraceRig rig;
+    rig.child<QPushButton>("bRun")->setChecked(true);
+    rig.settle();
+    feed(rig, {QByteArray::fromHex("000001a0")});
+    QTemporaryDir folder;
+    rig.prompts.fileNames << folder.filePath(typed);
+    rig.prompts.chosenFilters << chosenFilter;
+    rig.child<QPushButton>("bSaveLines")->click();
+    QVERIFY(rig.prompts.warnings.isEmpty());
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{written});
 }
 
 void TestTrace::failedSaveReportedWithNothingHalfWritten_data()

@@ -37,10 +37,12 @@ public:
         fileDialogs.append({caption, filter});
         return fileNames.isEmpty() ? QString() : fileNames.takeFirst();
     }
-    QString saveFileName(QWidget *, const QString &caption, const QString &filter) override
+    int choice(QWidget *, const QString &title, const QString &text, const QStringList &offered) override
     {
-        fileDialogs.append({caption, filter});
-        return fileNames.isEmpty() ? QString() : fileNames.takeFirst();
+        questions.append({title, text});
+        buttons.append(offered);
+        // Without a scripted answer the default button (the first) is taken, as Enter would.
+        return choices.isEmpty() ? 0 : choices.takeFirst();
     }
     // Hands the dialog to onDialog (which may fill and click it) and, like QDialog::exec(),
     // deletes a delete-on-close dialog before returning. Without a script the dialog is rejected.
@@ -57,6 +59,9 @@ public:
 
     // The script.
     QList<bool> answers;
+    QList<int> choices;
+    // The filter each save dialog reports as chosen; without one, the first of its filters.
+    QStringList chosenFilters;
     QStringList fileNames;
     std::function<int(QDialog *)> onDialog;
 
@@ -66,4 +71,14 @@ public:
     QList<QStringList> buttons;
     QList<FileAsked> fileDialogs;
     QStringList dialogs;
+
+protected:
+    QString askSaveFileName(QWidget *, const QString &caption, const QString &filter, const QString &,
+                            QString *chosenFilter) override
+    {
+        fileDialogs.append({caption, filter});
+        *chosenFilter =
+            chosenFilters.isEmpty() ? filter.section(QStringLiteral(";;"), 0, 0) : chosenFilters.takeFirst();
+        return fileNames.isEmpty() ? QString() : fileNames.takeFirst();
+    }
 };
