@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QWidget>
+#include <algorithm>
 
 namespace {
 QString fileFilter()
@@ -22,6 +23,7 @@ void Configuration::create(quint16 model, const DevImage::BlockDefaults &blockDe
     // A new configuration has no file yet: its first save asks for a name rather than overwrite the
     // file that was open before it.
     curFile.clear();
+    markKept();
 }
 
 bool Configuration::open()
@@ -48,48 +50,47 @@ bool Configuration::openFile(const QString &path)
     }
     dev = std::move(read);
     reading = false;
+    markKept();
     emit mes(tr("Загружена конфигурация из файла: ") + path + " (" + QString::number(TDev::Size) + tr(" байт)"));
     return true;
 }
 
-void Configuration::save()
+bool Configuration::save()
 {
-    if (curFile.isEmpty()) {
-        saveAs();
-    } else {
-        writeFile();
-    }
+    return curFile.isEmpty() ? saveAs() : writeFile();
 }
 
-void Configuration::saveAs()
+bool Configuration::saveAs()
 {
-    const QString path = ask->saveFileName(dialogs, tr("Сохранить файл"), fileFilter());
+    const QString path = ask->saveFileName(dialogs, tr("Сохранить файл"), fileFilter(), QStringLiteral("mcd"));
     if (path.isEmpty()) {
-        return;
+        return false;
     }
     curFile = path;
-    writeFile();
+    return writeFile();
 }
 
-void Configuration::writeFile()
+bool Configuration::writeFile()
 {
     if (!isReady()) {
-        return;
+        return false;
     }
     const McdFile::Result result = McdFile::write(curFile, *dev);
     if (result != McdFile::Result::Ok) {
         warn(McdFile::warningText(result, curFile));
-        return;
+        return false;
     }
+    markKept();
     emit fileUsed(curFile);
     emit status(tr("Файл сохранен"));
     emit mes(tr("Конфигурация контроллера ") + DevImage::modelName(dev->modelWord()) + "(" +
              QString::number(TDev::Size) + tr(" байт)") + tr(" записана в файл: ") + curFile);
+    return true;
 }
 
 void Configuration::warn(const QString &text)
 {
-    ask->warning(dialogs, dialogs->windowTitle(), text);
+    ask->warning(dialogs, Prompts::titleOf(dialogs), text);
 }
 
 bool Configuration::confirmClose()
@@ -97,11 +98,76 @@ bool Configuration::confirmClose()
     if (!dev) {
         return true;
     }
-    if (!ask->question(dialogs, dialogs->windowTitle(), tr("Закрыть текущее устройство"), tr("&Да"), tr("&Нет"))) {
+    if (modified) {
+        if (!keepChanges()) {
+            return false;
+        }
+    } else if (!ask->question(dialogs, Prompts::titleOf(dialogs), tr("Закрыть текущее устройство"), tr("&Да"),
+                              tr("&Нет"))) {
         return false;
     }
     close();
     return true;
+}
+
+bool Configuration::keepChanges()
+{
+    if (!modified) {
+        return true;
+    }
+    enum Answer { Save, Discard, Cancel };
+    const int answer = ask->choice(dialogs, Prompts::titleOf(dialogs), tr("Сохранить изменения?"),
+                                   {tr("Сохранить"), tr("Не сохранять"), tr("Отмена")});
+    switch (answer) {
+    case Save:
+        // A save that was cancelled or failed keeps the configuration open.
+        return save();
+    case Discard:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void Configuration::markKept()
+{
+    if (dev) {
+        std::copy(dev->bytes + KeptFrom, dev->bytes + TDev::Size, keptBytes.begin());
+    }
+    setModified(false);
+}
+
+void Configuration::beginWrite(int offset, int size)
+{
+    if (dev) {
+        writing[offset] = QByteArray(reinterpret_cast<const char *>(dev->bytes + offset), size);
+    }
+}
+
+void Configuration::endWrite(int offset, bool verified)
+{
+    const auto written = writing.find(offset);
+    if (written == writing.end()) {
+        return;
+    }
+    if (verified) {
+        std::copy(written->second.cbegin(), written->second.cend(), keptBytes.begin() + (offset - KeptFrom));
+    }
+    writing.erase(written);
+    noteChanges();
+}
+
+void Configuration::noteChanges()
+{
+    setModified(isReady() && !std::equal(keptBytes.begin(), keptBytes.end(), dev->bytes + KeptFrom));
+}
+
+void Configuration::setModified(bool on)
+{
+    if (on != modified) {
+        modified = on;
+        emit modifiedChanged(on);
+    }
 }
 
 void Configuration::close()
@@ -109,6 +175,9 @@ void Configuration::close()
     emit closing();
     dev.reset();
     reading = false;
+    // A write still running was of this image, not of the next one.
+    writing.clear();
+    setModified(false);
 }
 
 TDev *Configuration::beginRead()
@@ -125,6 +194,7 @@ void Configuration::endRead(bool keep)
         // Cancelled or failed: the image was never filled.
         dev.reset();
     }
+    markKept();
 }
 
 void Configuration::copyToWorking()

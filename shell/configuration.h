@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 #include <array>
+#include <map>
 #include <memory>
 
 class Prompts;
@@ -40,17 +41,35 @@ public:
     // Reads a configuration file; true when a new image was loaded. The file becomes the current one
     // once it was read whole, even when it turns out damaged.
     bool openFile(const QString &path);
-    void save();
-    void saveAs();
+    // True when the image went into a file.
+    bool save();
+    bool saveAs();
     void forgetFile() { curFile.clear(); }
 
-    // Asks whether to drop the loaded configuration and closes it on yes. True when the command
-    // that asked may go on.
+    // Asks whether to drop the loaded configuration and closes it on yes; a changed one is offered
+    // to be saved first. True when the command that asked may go on.
     bool confirmClose();
+    // Whether the image changed since it was created, opened, read, saved or written to a controller.
+    bool isModified() const { return modified; }
+    // Over a changed configuration asks whether to save it first: true when the command that asked may
+    // go on (saved, or the changes given up), false when it is to leave everything as it is.
+    bool keepChanges();
+    // The image as it is now is kept somewhere (a file, a controller).
+    void markKept();
+    // A write to the controller takes these image bytes as they are now (the flash record, or the
+    // identifiers block); once verified, they are kept there, whatever was changed meanwhile.
+    void beginWrite(int offset, int size);
+    void endWrite(int offset, bool verified);
+    // Compares the image with what was last kept: a window may have changed it.
+    void noteChanges();
     // Drops the image: emits closing() first, while the windows on it may still be closed.
     void close();
     // Drops an image that cannot be shown, without closing anything.
-    void discard() { dev.reset(); }
+    void discard()
+    {
+        dev.reset();
+        setModified(false);
+    }
 
     // A new, empty image for a read; nothing may save or write it until the read ends with keep.
     TDev *beginRead();
@@ -70,9 +89,11 @@ Q_SIGNALS:
     // A file was read or written: it is the current file now.
     void fileUsed(QString path);
     void closing();
+    void modifiedChanged(bool modified);
 
 private:
-    void writeFile();
+    bool writeFile();
+    void setModified(bool on);
     void warn(const QString &text);
 
     QWidget *const dialogs;
@@ -81,4 +102,10 @@ private:
     std::array<quint8, TDev::RecordSize> workingCopy{};
     QString curFile;
     bool reading = false;
+    // Bytes 2..1023 as last kept: the file check word follows from them.
+    static constexpr int KeptFrom = TDev::DeviceCheckOffset;
+    std::array<quint8, TDev::Size - KeptFrom> keptBytes{};
+    // The bytes each running write took, by image offset.
+    std::map<int, QByteArray> writing;
+    bool modified = false;
 };

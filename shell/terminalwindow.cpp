@@ -60,6 +60,7 @@ TerminalWindow::TerminalWindow(UsbBackend *usb, Clock *clock, QWidget *parent)
             [this](const QString &text) { statusBar()->showMessage(text, StatusMs); });
     connect(&config, &Configuration::fileUsed, this, &TerminalWindow::setCurrentFile);
     connect(&config, &Configuration::closing, this, &TerminalWindow::closeDevice);
+    connect(&config, &Configuration::modifiedChanged, this, &TerminalWindow::setWindowModified);
 
     mdiArea = new QMdiArea;
     mdiArea->setObjectName("mdiArea");
@@ -91,7 +92,8 @@ TerminalWindow::TerminalWindow(UsbBackend *usb, Clock *clock, QWidget *parent)
     windows->table().insert(CompareControllerWindow,
                             int(WindowCode::make(WindowCode::Compare, CompareId::Controller, 0)));
 
-    setWindowTitle(tr("Терминал контроллеров системы Т-530А"));
+    // "[*]" marks a configuration with changes not yet kept in a file or a controller.
+    setWindowTitle(tr("Терминал контроллеров системы Т-530А") + QStringLiteral("[*]"));
     setWindowIcon(QIcon(":/images/chip.ico"));
     setMinimumSize(150, 200);
     resize(800, 600);
@@ -191,6 +193,9 @@ void TerminalWindow::openRecentFile()
 
 void TerminalWindow::shut()
 {
+    if (!config.keepChanges()) {
+        return;
+    }
     config.forgetFile();
     if (config.isLoaded()) {
         config.close();
@@ -348,6 +353,8 @@ void TerminalWindow::closeWin(QString name, bool keep)
     // The window's only connection to this window is its reqClose.
     disconnect(sub->widget(), nullptr, this, nullptr);
     sub->close();
+    // A kept block or identifiers block may have changed the configuration.
+    config.noteChanges();
 }
 
 void TerminalWindow::closeWinTsk(quint8 id, bool keep)
@@ -358,8 +365,14 @@ void TerminalWindow::closeWinTsk(quint8 id, bool keep)
             buildTree(level);
             statusBar()->showMessage(tr("Прочитана конфигурация"), StatusMs);
         }
-    } else if (id == TaskId::Write && keep) {
-        statusBar()->showMessage(tr("Записана конфигурация"), StatusMs);
+    } else if (id == TaskId::Write) {
+        // Written and verified: the controller keeps what was written.
+        config.endWrite(TDev::RecordOffset, keep);
+        if (keep) {
+            statusBar()->showMessage(tr("Записана конфигурация"), StatusMs);
+        }
+    } else if (id == TaskId::LoadIdentifiers) {
+        config.endWrite(TDev::IdentifiersOffset, keep);
     }
 }
 
@@ -472,6 +485,10 @@ void TerminalWindow::reportTime()
 
 void TerminalWindow::closeEvent(QCloseEvent *event)
 {
+    if (!config.keepChanges()) {
+        event->ignore();
+        return;
+    }
     mdiArea->closeAllSubWindows();
     const QStringList busy = windows->names();
     if (!busy.isEmpty()) {
@@ -487,6 +504,15 @@ void TerminalWindow::closeEvent(QCloseEvent *event)
     disconnect(tthread, &TThread::mes, this, &TerminalWindow::log);
     stopWorker();
     event->accept();
+}
+
+void TerminalWindow::changeEvent(QEvent *event)
+{
+    // A closing sub-window clears the main window's mark as it goes: the configuration alone decides it.
+    if (event->type() == QEvent::ModifiedChange && isWindowModified() != config.isModified()) {
+        setWindowModified(config.isModified());
+    }
+    QMainWindow::changeEvent(event);
 }
 
 void TerminalWindow::stopWorker()

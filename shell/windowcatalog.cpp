@@ -75,7 +75,7 @@ std::optional<QByteArray> readFirmware(const Context &c, const QString &filter, 
     QByteArray data;
     const FirmwareFile::Result result = FirmwareFile::read(path, capacity, data);
     if (result != FirmwareFile::Result::Ok) {
-        c.prompts->warning(parent, parent->windowTitle(), FirmwareFile::warningText(result, path, capacity));
+        c.prompts->warning(parent, Prompts::titleOf(parent), FirmwareFile::warningText(result, path, capacity));
         return std::nullopt;
     }
     return data;
@@ -192,7 +192,7 @@ QWidget *openCompareFile(const Context &c)
     TDev other;
     const McdFile::Result result = McdFile::read(path, other);
     if (result != McdFile::Result::Ok) {
-        c.prompts->warning(parent, parent->windowTitle(), McdFile::warningText(result, path));
+        c.prompts->warning(parent, Prompts::titleOf(parent), McdFile::warningText(result, path));
         return nullptr;
     }
     return adoptCompare(c, new ConfigCompare(c.image, other, QFileInfo(path).fileName(), treeItems(c)));
@@ -225,6 +225,7 @@ const QList<WindowCatalog::Row> &WindowCatalog::rows()
              if (loadRuns(c, TThread::MemDev, TerminalWindow::tr("конфигурации"))) {
                  return nullptr;
              }
+             c.config->beginWrite(TDev::RecordOffset, TDev::RecordSize);
              return c.adopt(new LoadDev(c.thread, c.image));
          }},
         {Type::Task, TaskId::LoadDsp, Free, 1, openDspLoad},
@@ -234,6 +235,7 @@ const QList<WindowCatalog::Row> &WindowCatalog::rows()
              if (loadRuns(c, TThread::MemBrd, TerminalWindow::tr("идентификаторов"))) {
                  return nullptr;
              }
+             c.config->beginWrite(TDev::IdentifiersOffset, TDev::IdentifiersSize);
              return c.adopt(new LoadBrd(c.thread, c.image->identifiers(), TDev::IdentifiersSize));
          }},
 

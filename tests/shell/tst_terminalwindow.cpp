@@ -123,7 +123,10 @@ void TestTerminalWindow::cleanup()
 void TestTerminalWindow::windowAtStart()
 {
     makeWindow();
-    QCOMPARE(window->windowTitle(), QString("Терминал контроллеров системы Т-530А"));
+    // The title carries the mark of unsaved changes, which dialogs leave out.
+    QCOMPARE(window->windowTitle(), QString("Терминал контроллеров системы Т-530А[*]"));
+    QCOMPARE(Prompts::titleOf(window), QString("Терминал контроллеров системы Т-530А"));
+    QVERIFY(!window->isWindowModified());
     QVERIFY(!window->windowIcon().isNull());
     QCOMPARE(window->minimumSize(), QSize(150, 200));
     QCOMPARE(window->size(), QSize(800, 600));
