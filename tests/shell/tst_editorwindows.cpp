@@ -9,9 +9,9 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 
-// The audio editors in the main window: opened from the tree on both models and at the user and
-// the highest service level, saved into the image, dropped, kept apart where they share bytes, and
-// their live test reaching the controller's settings.
+// The editors in the main window: opened from the tree on both models and at the user and the highest
+// service level, saved into the image, dropped, kept apart where they share bytes, and their live test
+// reaching the controller's settings.
 class TestEditorWindows : public QObject
 {
     Q_OBJECT
@@ -34,7 +34,19 @@ class TestEditorWindows : public QObject
         return fx.childWindow(name);
     }
     static void click(QWidget *window, const char *button) { window->findChild<QAbstractButton *>(button)->click(); }
-
+    // The matrix at the highest level with channel 2 carrying radio 1, saved: the image then differs
+    // from what the matrix's "Сброс" writes.
+    void matrixWithChannelTwoOnRadioOne()
+    {
+        fx.enterServiceCode("Root_Opening");
+        fx.createConfiguration(1);
+        QWidget *mux = open("Сеть - Коммутатор");
+        mux->findChild<QCheckBox *>("rad1_2")->setChecked(true);
+        click(mux, "bSave");
+        fx.settle();
+        QCOMPARE(word(savedImage(), ChannelTwoRadio), quint16(0));
+    }
+    static constexpr int ChannelTwoRadio = 270 + 54 + 2 * 24;
 private Q_SLOTS:
     void initTestCase() { fx.initSettings(); }
     void cleanup() { fx.stop(); }
@@ -144,6 +156,26 @@ private Q_SLOTS:
         const QByteArray image = savedImage();
         QCOMPARE(word(image, 212 + 4), quint16(5));
         QCOMPARE(word(image, 222 + 6 + 2), quint16(2));
+    }
+
+    void aChannelWindowKeepsOnlyItsOwnWords()
+    {
+        // The matrix's unsaved "Сброс" sits in every channel record of the working copy; keeping a
+        // channel window must not save it.
+        fx.start(false);
+        matrixWithChannelTwoOnRadioOne();
+        QWidget *channel = open("Сеть - IP Канал 2");
+        QWidget *mux = open("Сеть - Коммутатор");
+        QVERIFY(channel && mux);
+        click(mux, "bReset");
+        QVERIFY(!mux->findChild<QCheckBox *>("rad1_2")->isChecked());
+        click(channel, "bSave");
+        fx.settle();
+        QCOMPARE(word(savedImage(), ChannelTwoRadio), quint16(0));
+        click(mux, "bClose");
+        fx.settle();
+        QCOMPARE(word(savedImage(), ChannelTwoRadio), quint16(0));
+        QVERIFY(open("Сеть - Коммутатор")->findChild<QCheckBox *>("rad1_2")->isChecked());
     }
 
     void headsetOutputTwoAndTheRecorderAreNeverOpenTogether_data()
