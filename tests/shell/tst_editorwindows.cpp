@@ -1,4 +1,5 @@
 #include "shellfixture.h"
+#include "wmux.h"
 
 #include <QCheckBox>
 #include <QDial>
@@ -10,8 +11,8 @@
 #include <QtEndian>
 
 // The editors in the main window: opened from the tree on both models and at the user and the highest
-// service level, saved into the image, dropped, kept apart where they share bytes, and their live test
-// reaching the controller's settings.
+// service level, saved into the image, dropped (also by the close box and the window commands), kept
+// apart where they share bytes, and their live test reaching the controller's settings.
 class TestEditorWindows : public QObject
 {
     Q_OBJECT
@@ -176,6 +177,82 @@ private Q_SLOTS:
         fx.settle();
         QCOMPARE(word(savedImage(), ChannelTwoRadio), quint16(0));
         QVERIFY(open("Сеть - Коммутатор")->findChild<QCheckBox *>("rad1_2")->isChecked());
+    }
+
+    void closingByOtherMeansIsClosing_data()
+    {
+        QTest::addColumn<QString>("means");
+        QTest::newRow("close box") << "box";
+        QTest::newRow("Окна - Закрыть") << "closeWinAct";
+        QTest::newRow("Окна - Закрыть все") << "closeAllAct";
+    }
+    void closingByOtherMeansIsClosing()
+    {
+        // As "Закрыть": the window asks to drop its block, and the shell puts the image's bytes back
+        // over its edits.
+        QFETCH(QString, means);
+        fx.start(false);
+        matrixWithChannelTwoOnRadioOne();
+        const QByteArray before = savedImage();
+        QWidget *channel = open("Сеть - IP Канал 2");
+        QWidget *mux = open("Сеть - Коммутатор");
+        QVERIFY(channel && mux);
+        click(mux, "bReset");
+        QSignalSpy asked(qobject_cast<WMux *>(mux), &WMux::reqClose);
+        QMdiSubWindow *sub = fx.mdi()->subWindowList().constLast();
+        fx.mdi()->setActiveSubWindow(sub);
+        if (means == "box")
+            sub->close();
+        else
+            fx.action(qPrintable(means))->trigger();
+        fx.settle();
+        QVERIFY(!fx.childWindow("Сеть - Коммутатор"));
+        QCOMPARE(asked.count(), 1);
+        QCOMPARE(asked.at(0).at(0).toString(), QString("Сеть - Коммутатор"));
+        QCOMPARE(asked.at(0).at(1).toBool(), false);
+        if (means != "closeAllAct")
+            click(channel, "bSave");
+        fx.settle();
+        QCOMPARE(savedImage(), before);
+    }
+
+    void windowsTheShellClosesStoreNothing_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("another access level") << "level";
+        QTest::newRow("the configuration closed") << "shut";
+        QTest::newRow("the program closed") << "quit";
+    }
+    void windowsTheShellClosesStoreNothing()
+    {
+        QFETCH(QString, path);
+        fx.start(true);
+        matrixWithChannelTwoOnRadioOne();
+        const QByteArray before = savedImage();
+        // Unsaved edits in two windows that share the channel records, and one in live test.
+        QWidget *mux = open("Сеть - Коммутатор");
+        click(mux, "bReset");
+        QWidget *channel = open("Сеть - IP Канал 2");
+        QVERIFY(channel);
+        channel->findChild<QSpinBox *>("sTTL")->setValue(7);
+        QWidget *input = open("Радио 1 - Вход микрофона");
+        click(input, "bTest");
+        input->findChild<QDial *>("dialGain")->setValue(40);
+        if (path == "quit") {
+            QVERIFY(fx.window->close());
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QVERIFY(fx.window.isNull());
+            return;
+        }
+        if (path == "level")
+            fx.window->user();
+        else
+            fx.window->shut();
+        fx.settle();
+        QVERIFY(fx.mdi()->subWindowList().isEmpty());
+        QCOMPARE(fx.window->hasConfiguration(), path == "level");
+        if (path == "level")
+            QCOMPARE(savedImage(), before);
     }
 
     void headsetOutputTwoAndTheRecorderAreNeverOpenTogether_data()
