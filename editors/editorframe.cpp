@@ -4,6 +4,7 @@
 #include "tthread.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QEvent>
 #include <QLocale>
@@ -111,6 +112,10 @@ void EditorFrame::quit()
 
 void EditorFrame::save()
 {
+    // A number still being typed is part of what the user sees and saves.
+    const QList<QAbstractSpinBox *> boxes = window->findChildren<QAbstractSpinBox *>();
+    for (QAbstractSpinBox *box : boxes)
+        box->interpretText();
     if (editor.store())
         requestClose(true);
 }

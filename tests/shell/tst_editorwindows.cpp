@@ -1,6 +1,8 @@
 #include "shellfixture.h"
+#include "windowcatalog.h"
 #include "wmux.h"
 
+#include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QDial>
 #include <QFile>
@@ -12,7 +14,7 @@
 
 // The editors in the main window: opened from the tree on both models and at the user and the highest
 // service level, saved into the image, dropped (also by the close box and the window commands), kept
-// apart where they share bytes, and their live test reaching the controller's settings.
+// apart where they share bytes, typed into, and their live test reaching the controller's settings.
 class TestEditorWindows : public QObject
 {
     Q_OBJECT
@@ -48,6 +50,14 @@ class TestEditorWindows : public QObject
         QCOMPARE(word(savedImage(), ChannelTwoRadio), quint16(0));
     }
     static constexpr int ChannelTwoRadio = 270 + 54 + 2 * 24;
+    // Types a number into a spin box and presses Enter, as the user does.
+    static void type(QAbstractSpinBox *box, const QString &text)
+    {
+        box->selectAll();
+        QTest::keyClicks(box, text);
+        QTest::keyClick(box, Qt::Key_Return);
+    }
+
 private Q_SLOTS:
     void initTestCase() { fx.initSettings(); }
     void cleanup() { fx.stop(); }
@@ -253,6 +263,58 @@ private Q_SLOTS:
         QCOMPARE(fx.window->hasConfiguration(), path == "level");
         if (path == "level")
             QCOMPARE(savedImage(), before);
+    }
+
+    void typedNumbersStayAsTyped_data()
+    {
+        QTest::addColumn<int>("model");
+        QTest::newRow("LT") << 1;
+        QTest::newRow("NT") << 2;
+    }
+    void typedNumbersStayAsTyped()
+    {
+        // Every spin box of every editor: a number on the box's own steps stays as typed ("7.5" in an
+        // input gain used to become 7.0 as the dial rewrote it after the first digit), and one beyond
+        // the range becomes the nearest end ("210" in the decoder's limit used to become 20).
+        QFETCH(int, model);
+        fx.start(false);
+        fx.enterServiceCode("Root_Opening");
+        fx.createConfiguration(model);
+        int boxes = 0;
+        for (const QString &name : fx.treeNames()) {
+            if (!WindowCatalog::view(quint32(fx.window->windowTable().value(name, -1))))
+                continue;
+            QWidget *window = open(name);
+            QVERIFY2(window, qPrintable(name));
+            const QList<QAbstractSpinBox *> spinBoxes = window->findChildren<QAbstractSpinBox *>();
+            for (QAbstractSpinBox *box : spinBoxes) {
+                const QString what = name + " " + box->objectName();
+                // Reachable, as the user makes it by choosing a mode, a tab or switching a group on.
+                QList<QWidget *> chain;
+                for (QWidget *w = box; w != window; w = w->parentWidget())
+                    chain.prepend(w);
+                for (QWidget *w : chain) {
+                    w->setEnabled(true);
+                    if (auto *group = qobject_cast<QGroupBox *>(w); group && group->isCheckable())
+                        group->setChecked(true);
+                }
+                const auto value = [box] { return box->property("value").toDouble(); };
+                const double maximum = box->property("maximum").toDouble();
+                box->setProperty("value", box->property("minimum"));
+                box->stepBy(3);
+                const double onStep = value();
+                box->setProperty("value", maximum);
+                type(box, QString::number(onStep));
+                QVERIFY2(value() == onStep, qPrintable(what + " typed " + QString::number(onStep)));
+                const double beyond = maximum + 10 * box->property("singleStep").toDouble();
+                type(box, QString::number(beyond));
+                QVERIFY2(value() == maximum, qPrintable(what + " typed " + QString::number(beyond)));
+                ++boxes;
+            }
+            click(window, "bClose");
+            fx.settle();
+        }
+        QVERIFY(boxes >= 20);
     }
 
     void headsetOutputTwoAndTheRecorderAreNeverOpenTogether_data()
