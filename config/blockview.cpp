@@ -6,9 +6,10 @@ namespace {
 constexpr int ChannelCount = 8;
 constexpr int ChannelOffset = 270;
 constexpr int ChannelSize = 54;
-// The matrix lives inside each IP channel record.
-constexpr int MuxInChannel = 46;
-constexpr int MuxSize = 6;
+// Each IP channel record is shared: its window owns words 0..22, the matrix words 23..26.
+constexpr int LinkOwnSize = 46;
+constexpr int MuxInChannel = LinkOwnSize;
+constexpr int MuxSize = ChannelSize - LinkOwnSize;
 constexpr int DecoderOffset = 222;
 constexpr int DecoderSize = 6;
 constexpr int EncoderOffset = 202;
@@ -39,42 +40,56 @@ int BlockView::count(Kind kind)
     return 0;
 }
 
-static QList<BlockView::Range> ownRanges(BlockView::Kind kind, int index)
+QList<BlockView::Range> BlockView::ranges(Kind kind, int index)
 {
+    if (!isValid(kind, index))
+        return {};
     switch (kind) {
-    case BlockView::Link:
-        return {{ChannelOffset + ChannelSize * index, ChannelSize}};
-    case BlockView::Mux: {
-        QList<BlockView::Range> ranges;
+    case Link:
+        return {{ChannelOffset + ChannelSize * index, LinkOwnSize}};
+    case Mux: {
+        QList<Range> pieces;
         for (int c = 0; c < ChannelCount; ++c)
-            ranges.append({ChannelOffset + ChannelSize * c + MuxInChannel, MuxSize});
-        return ranges;
+            pieces.append({ChannelOffset + ChannelSize * c + MuxInChannel, MuxSize});
+        return pieces;
     }
-    case BlockView::Mac:
+    case Mac:
         return {{710, 24}};
-    case BlockView::Phy:
+    case Phy:
         return {{734, 64}};
-    case BlockView::Codec:
+    case Codec:
         return {{56, 40}};
-    case BlockView::Radio:
+    case Radio:
         return {{4 + 26 * index, 26}};
-    case BlockView::Input:
+    case Input:
         return {{96 + 18 * index, 18}};
-    case BlockView::Output:
+    case Output:
         return {{132 + 10 * index, 10}};
-    case BlockView::Encoder:
+    case Encoder:
         return {{EncoderOffset + EncoderSize * index, EncoderSize}};
-    case BlockView::Decoder:
+    case Decoder:
         return {{DecoderOffset + DecoderSize * index, DecoderSize}};
-    case BlockView::Gpio:
+    case Gpio:
         return {{702 + 4 * index, 4}};
-    case BlockView::Record:
+    case Record:
         // The three selector words travel as a 4-byte and a 2-byte piece.
-        return {{BlockView::RecordLevelOffset, 10}, {196, 4}, {200, 2}};
-    case BlockView::Amp:
+        return {{RecordLevelOffset, 10}, {196, 4}, {200, 2}};
+    case Amp:
         return {{192, 4}};
     }
     return {};
+}
+
+bool BlockView::shareBytes(Kind kind, int index, Kind otherKind, int otherIndex)
+{
+    const QList<Range> others = ranges(otherKind, otherIndex);
+    for (const Range &range : ranges(kind, index)) {
+        for (const Range &other : others) {
+            if (range.offset < other.offset + other.size && other.offset < range.offset + range.size)
+                return true;
+        }
+    }
+    return false;
 }
 
 int BlockView::blockOffset(Kind kind, int index)
@@ -87,7 +102,7 @@ int BlockView::blockOffset(Kind kind, int index)
     case Record:
         return 196;
     default:
-        return ownRanges(kind, index).constFirst().offset;
+        return ranges(kind, index).constFirst().offset;
     }
 }
 
@@ -97,40 +112,22 @@ quint8 *BlockView::block(Kind kind, int index, quint8 *working)
     return offset < 0 ? nullptr : working + workingOffset(offset);
 }
 
-QList<BlockView::Range> BlockView::openRanges(Kind kind, int index)
-{
-    if (!isValid(kind, index))
-        return {};
-    QList<Range> ranges = ownRanges(kind, index);
-    // The encoder window also gets its interface's decoder block, but only its own bytes go back.
-    if (kind == Encoder)
-        ranges.append({DecoderOffset + DecoderSize * index, DecoderSize});
-    return ranges;
-}
-
-QList<BlockView::Range> BlockView::storeRanges(Kind kind, int index)
-{
-    if (!isValid(kind, index))
-        return {};
-    return ownRanges(kind, index);
-}
-
 void BlockView::openView(Kind kind, int index, const TDev &dev, quint8 *working)
 {
-    for (const Range &range : openRanges(kind, index))
+    for (const Range &range : ranges(kind, index))
         std::memcpy(working + workingOffset(range.offset), dev.bytes + range.offset, range.size);
 }
 
 void BlockView::storeView(Kind kind, int index, const quint8 *working, TDev &dev)
 {
-    for (const Range &range : storeRanges(kind, index))
+    for (const Range &range : ranges(kind, index))
         std::memcpy(dev.bytes + range.offset, working + workingOffset(range.offset), range.size);
 }
 
 void BlockView::restoreView(Kind kind, int index, const TDev &dev, quint8 *working)
 {
-    for (const Range &range : storeRanges(kind, index))
-        std::memcpy(working + workingOffset(range.offset), dev.bytes + range.offset, range.size);
+    // The same bytes the window got when it opened.
+    openView(kind, index, dev, working);
 }
 
 void BlockView::copyToWorking(const TDev &dev, quint8 *working)

@@ -4,9 +4,11 @@
 
 #include <QList>
 
-// Which image bytes each editor window works on. The shell copies them from the image into the
-// working copy when the window opens and back when it closes with keep; the working copy mirrors
-// image bytes 2..797, so image offset x sits at working offset x - 2.
+// Which image bytes each editor window owns. The shell copies them from the image into the working
+// copy when the window opens, back when it closes with keep, and from the image again over the edits
+// of a window that closes without keep; nothing else of the working copy moves, so a window never
+// changes bytes it does not show. The working copy mirrors image bytes 2..797, so image offset x sits
+// at working offset x - 2.
 class BlockView
 {
 public:
@@ -36,8 +38,11 @@ public:
     // Pointer to that block inside the working copy, nullptr for an invalid index.
     static quint8 *block(Kind kind, int index, quint8 *working);
 
-    static QList<Range> openRanges(Kind kind, int index);
-    static QList<Range> storeRanges(Kind kind, int index);
+    // The bytes the window of a block owns; empty for an invalid index.
+    static QList<Range> ranges(Kind kind, int index);
+    // Two windows that own some of the same bytes: each would overwrite the other's kept change, so they
+    // are never open together.
+    static bool shareBytes(Kind kind, int index, Kind otherKind, int otherIndex);
 
     static void openView(Kind kind, int index, const TDev &dev, quint8 *working);
     static void storeView(Kind kind, int index, const quint8 *working, TDev &dev);

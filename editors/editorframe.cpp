@@ -4,7 +4,9 @@
 #include "tthread.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QLocale>
 #include <QTimer>
 #include <QWidget>
@@ -55,6 +57,7 @@ EditorFrame::EditorFrame(QWidget *window, BlockEditor &editor, BlockView::Kind k
     timer->setSingleShot(true);
     timer->setInterval(rules.debounceMs);
     mapper->setObjectName(QStringLiteral("changeMapper"));
+    window->installEventFilter(this);
 }
 
 void EditorFrame::attach(bool connected)
@@ -85,6 +88,8 @@ void EditorFrame::start()
 {
     if (defaultsMode()) {
         setDefaults();
+        // Never shown and never in the shell's table: nobody is asked.
+        closeRequested = true;
         window->close();
         return;
     }
@@ -102,13 +107,30 @@ int EditorFrame::setClampedIndex(QComboBox *box, int value)
 
 void EditorFrame::quit()
 {
-    emit reqClose(window->windowTitle(), false);
+    requestClose(false);
 }
 
 void EditorFrame::save()
 {
+    // A number still being typed is part of what the user sees and saves.
+    const QList<QAbstractSpinBox *> boxes = window->findChildren<QAbstractSpinBox *>();
+    for (QAbstractSpinBox *box : boxes)
+        box->interpretText();
     if (editor.store())
-        emit reqClose(window->windowTitle(), true);
+        requestClose(true);
+}
+
+void EditorFrame::requestClose(bool keep)
+{
+    closeRequested = true;
+    emit reqClose(window->windowTitle(), keep);
+}
+
+bool EditorFrame::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == window && event->type() == QEvent::Close && !closeRequested)
+        requestClose(false);
+    return false;
 }
 
 void EditorFrame::setDefaults()

@@ -93,8 +93,14 @@ public:
 Q_SIGNALS:
     void reqClose(QString name, bool keep);
 
+protected:
+    // A window closed by its close box or by the window commands asks to close without keeping, as
+    // "Закрыть" does, so the shell puts the image's bytes back over what it changed.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void registerWidget(QObject *widget, int id);
+    void requestClose(bool keep);
 
     QWidget *const window;
     BlockEditor &editor;
@@ -105,4 +111,6 @@ private:
     QSignalMapper *const mapper;
     QAbstractButton *bTest = nullptr;
     quint32 pendingMask = 0;
+    // The window has asked the shell to close it; its own closing then asks nothing more.
+    bool closeRequested = false;
 };

@@ -33,10 +33,14 @@ WGpio::~WGpio() = default;
 void WGpio::load()
 {
     const BlockWords words(block);
-    // A mode the port does not know is shown as off, never as an output.
-    const int mode = words.word(0) > Output ? Off : words.word(0);
-    // The LT's ports have one direction each: any mode but off is that direction.
-    ui->Mode->setCurrentIndex(lt ? (mode != Off ? 1 : 0) : mode);
+    const int mode = words.word(0);
+    if (lt) {
+        // The LT's ports have one direction each: any mode but off is that direction.
+        ui->Mode->setCurrentIndex(mode != Off ? 1 : 0);
+    } else {
+        // A mode the NT's list does not hold is shown as off, never as an output.
+        ui->Mode->setCurrentIndex(mode > Output ? Off : mode);
+    }
     ui->Time->setValue(words.word(1) * TickMs);
 }
 

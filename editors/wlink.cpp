@@ -207,9 +207,11 @@ void WLink::load()
     ui->chkAck->setChecked(words.word(Flags) & Acknowledge);
     ui->chkTmr->setChecked(words.word(Flags) & AdaptiveTimers);
 
-    // In this order: T1 bounds T2 before T2 is set.
+    // In this order: T1 bounds T2 before T2 is set. The bound is applied also when T1 shows the value
+    // the box already had (0 or 1 tick on a fresh form), which moves nothing.
     ui->sT0->setValue(capped(T0, MaxTicks) * TickMs);
     ui->sT1->setValue(capped(T1, MaxTicks) * TickMs);
+    SpinT1(ui->sT1->value());
     ui->sT2->setValue(capped(T2, MaxTicks) * TickMs);
     ui->sT3->setValue(capped(T3, MaxTicks) * TickMs);
     showLoss();

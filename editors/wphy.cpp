@@ -191,8 +191,9 @@ void WPhy::refresh()
     const bool an = autoNegotiation();
     ui->chkAN->setChecked(an);
     ui->modeAN->button(linkMode())->setChecked(true);
+    // A TX power the list does not hold selects no item: choosing any item then writes it.
     if (!lt)
-        EditorFrame::setClampedIndex(ui->Pbo, reg(PBO));
+        ui->Pbo->setCurrentIndex(reg(PBO) < ui->Pbo->count() ? reg(PBO) : -1);
 
     static const char *const Negotiated[4] = {"10Base-T, Half или Full-Duplex", "100Base-TX, Half или Full-Duplex",
                                               "10Base-T или 100Base-Tx, Half-Duplex",

@@ -333,9 +333,7 @@ std::optional<WindowCatalog::View> WindowCatalog::view(quint32 code)
 
 bool WindowCatalog::excludes(const View &a, const View &b)
 {
-    const View recorder{BlockView::Record, 0};
-    const View sharedOutput{BlockView::Output, 4};
-    return (a == recorder && b == sharedOutput) || (a == sharedOutput && b == recorder);
+    return BlockView::shareBytes(a.kind, a.index, b.kind, b.index);
 }
 
 QWidget *WindowCatalog::open(quint32 code, WindowContext base)

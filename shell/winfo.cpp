@@ -67,7 +67,9 @@ WInfo::WInfo(const quint8 *identity, quint8 *block, quint8 level, QWidget *paren
 
     ui->spinNum->setValue(Identifiers::serial(block));
     ui->dateEdit->setDate(QDate(Identifiers::year(block), Identifiers::month(block), Identifiers::day(block)));
+    shownDate = ui->dateEdit->date();
     ui->eInfo->setPlainText(Identifiers::description(block));
+    shownDescription = ui->eInfo->toPlainText();
 
     ui->boxInfo->setChecked(false);
     connect(ui->bClose, &QPushButton::clicked, this, &WInfo::Quit);
@@ -131,8 +133,12 @@ void WInfo::Quit()
         mac[i / 2] = quint8(mac[i / 2] << 4 | value);
     }
     Identifiers::setMac(block, mac);
-    Identifiers::setDescription(block, ui->eInfo->toPlainText());
+    if (ui->eInfo->toPlainText() != shownDescription) {
+        Identifiers::setDescription(block, ui->eInfo->toPlainText());
+    }
     Identifiers::setSerial(block, quint16(ui->spinNum->value()));
-    Identifiers::setDate(block, ui->dateEdit->date());
+    if (ui->dateEdit->date() != shownDate) {
+        Identifiers::setDate(block, ui->dateEdit->date());
+    }
     emit reqClose(windowTitle(), true);
 }

@@ -37,4 +37,9 @@ private:
     const quint8 *const identity;
     quint8 *const block;
     bool nt = false;
+    // What the description and date boxes showed at opening. Unless the user changed them, the block
+    // keeps its own bytes: the text box cannot hold every description (a no-break space comes back as a
+    // space, a CR as a line feed), nor the date box a date that is not one.
+    QString shownDescription;
+    QDate shownDate;
 };

@@ -80,7 +80,7 @@ private slots:
     {
         const TDev dev = DevImage::create(TDev::ModelNT, Today, [](TDev &dev, BlockView::Kind kind, int index) {
             const quint8 mark = quint8(0x10 * kind + index + 1);
-            for (const BlockView::Range &range : BlockView::storeRanges(kind, index))
+            for (const BlockView::Range &range : BlockView::ranges(kind, index))
                 std::memset(dev.bytes + range.offset, mark, range.size);
         });
         for (int x = 172; x < 182; ++x)

@@ -9,6 +9,7 @@
 #include "virtualcontroller.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QCoreApplication>
 #include <QLocale>
 #include <QSignalSpy>
@@ -113,6 +114,15 @@ public:
         QTimer *timer = testTimer(window);
         QVERIFY(timer && timer->isActive());
         QMetaObject::invokeMethod(timer, "timeout");
+    }
+
+    // Types a number into a spin box; Enter makes it count, as it does for the user.
+    static void type(QAbstractSpinBox *box, const QString &text, bool enter = true)
+    {
+        box->selectAll();
+        QTest::keyClicks(box, text);
+        if (enter)
+            QTest::keyClick(box, Qt::Key_Return);
     }
 
     static QAbstractButton *button(QWidget *window, const char *name)

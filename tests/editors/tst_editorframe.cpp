@@ -6,6 +6,7 @@
 
 #include <QComboBox>
 #include <QDial>
+#include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
 
@@ -175,6 +176,44 @@ private Q_SLOTS:
         EditorRig::button(&editor, "bReset")->click();
         QCOMPARE(editor.defaultWrites, 1);
         QCOMPARE(editor.loads, 2);
+    }
+
+    void closingByOtherMeansAsksLikeClose()
+    {
+        // The close box and the window commands close the window as "Закрыть" does: the shell is asked
+        // to drop the block, once.
+        EditorRig rig;
+        QPointer<FakeEditor> editor = new FakeEditor(BlockView::Input, &rig.thread, false);
+        editor->setWindowTitle("Радио 1 - Вход микрофона");
+        QSignalSpy close(&editor->frame, &EditorFrame::reqClose);
+        QVERIFY(editor->close());
+        QCOMPARE(close.count(), 1);
+        QCOMPARE(close.at(0).at(0).toString(), QString("Радио 1 - Вход микрофона"));
+        QCOMPARE(close.at(0).at(1).toBool(), false);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(editor.isNull());
+    }
+
+    void aWindowThatAskedIsClosedWithoutAskingAgain_data()
+    {
+        QTest::addColumn<QByteArray>("button");
+        QTest::addColumn<bool>("keep");
+        QTest::newRow("Сохранить") << QByteArray("bSave") << true;
+        QTest::newRow("Закрыть") << QByteArray("bClose") << false;
+    }
+    void aWindowThatAskedIsClosedWithoutAskingAgain()
+    {
+        QFETCH(QByteArray, button);
+        QFETCH(bool, keep);
+        EditorRig rig;
+        auto *editor = new FakeEditor(BlockView::Input, &rig.thread, false);
+        QSignalSpy close(&editor->frame, &EditorFrame::reqClose);
+        EditorRig::button(editor, button.constData())->click();
+        // What the shell does then.
+        editor->close();
+        QCOMPARE(close.count(), 1);
+        QCOMPARE(close.at(0).at(1).toBool(), keep);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     void resetThenCloseLeavesNothingToKeep()

@@ -86,6 +86,33 @@ private Q_SLOTS:
         QCOMPARE(rig.word(offset(0) + 2), quint16(shown / 20 - 1));
     }
 
+    void typedLengths_data()
+    {
+        QTest::addColumn<bool>("adaptive");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("shown");
+        QTest::newRow("fixed 75 snaps") << false << "75" << 80;
+        QTest::newRow("fixed 100") << false << "100" << 100;
+        QTest::newRow("fixed 210 stops at the top") << false << "210" << 180;
+        QTest::newRow("limit 210 stops at the top") << true << "210" << 180;
+        QTest::newRow("limit 5 stops at the bottom") << true << "5" << 20;
+    }
+    void typedLengths()
+    {
+        QFETCH(bool, adaptive);
+        QFETCH(QString, typed);
+        QFETCH(int, shown);
+        EditorRig rig;
+        WDecoder w(nullptr, rig.block(BlockView::Decoder, 0), 0, 1, false);
+        mode(&w)->setCurrentIndex(adaptive ? 1 : 0);
+        QSpinBox *box = adaptive ? adjTime(&w) : fixTime(&w);
+        EditorRig::type(box, typed);
+        QCOMPARE(box->value(), shown);
+        w.Save();
+        QCOMPARE(rig.word(offset(0)), quint16(adaptive ? 1 : 0));
+        QCOMPARE(rig.word(offset(0) + 2), quint16(shown / 20 - 1));
+    }
+
     void saveKeepsWordTwoAndAsksToKeep()
     {
         EditorRig rig;

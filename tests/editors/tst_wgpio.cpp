@@ -93,7 +93,12 @@ private Q_SLOTS:
         QTest::newRow("LT port 1, mode 2 is an input") << TDev::ModelLT << 0 << quint16(2) << "Вход" << quint16(1);
         QTest::newRow("LT port 2, mode 1 is an output") << TDev::ModelLT << 1 << quint16(1) << "Выход" << quint16(2);
         QTest::newRow("LT port 2 off") << TDev::ModelLT << 1 << quint16(0) << "Отключен" << quint16(0);
-        QTest::newRow("LT port 2, unknown mode is off") << TDev::ModelLT << 1 << quint16(9) << "Отключен" << quint16(0);
+        // The LT's ports know only off and their one direction: any nonzero word is that direction.
+        QTest::newRow("LT port 1, mode 3 is an input") << TDev::ModelLT << 0 << quint16(3) << "Вход" << quint16(1);
+        QTest::newRow("LT port 2, mode 9 is an output") << TDev::ModelLT << 1 << quint16(9) << "Выход" << quint16(2);
+        QTest::newRow("LT port 1, erased mode is an input")
+            << TDev::ModelLT << 0 << quint16(0xFFFF) << "Вход" << quint16(1);
+        QTest::newRow("NT, mode 3 is off") << TDev::ModelNT << 1 << quint16(3) << "Отключен" << quint16(0);
         QTest::newRow("NT output") << TDev::ModelNT << 0 << quint16(2) << "Выход" << quint16(2);
         QTest::newRow("NT input") << TDev::ModelNT << 1 << quint16(1) << "Вход" << quint16(1);
         QTest::newRow("NT, erased mode is off") << TDev::ModelNT << 0 << quint16(0xFFFF) << "Отключен" << quint16(0);

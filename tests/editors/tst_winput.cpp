@@ -211,6 +211,48 @@ private Q_SLOTS:
         QCOMPARE(spin(&w, "spinGain")->text(), QString("10.5"));
     }
 
+    void typedValuesStayAsTyped_data()
+    {
+        QTest::addColumn<QByteArray>("box");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QByteArray>("dialName");
+        QTest::addColumn<int>("code");
+        QTest::newRow("gain 7.5") << QByteArray("spinGain") << "7.5" << 7.5 << QByteArray("dialGain") << 15;
+        QTest::newRow("gain above the top") << QByteArray("spinGain") << "70" << 59.5 << QByteArray("dialGain") << 119;
+        QTest::newRow("main line -4.5") << QByteArray("spinLine2") << "-4.5" << -4.5 << QByteArray("dialLine2") << 3;
+        QTest::newRow("main line below the bottom")
+            << QByteArray("spinLine2") << "-20" << -12.0 << QByteArray("dialLine2") << 8;
+        QTest::newRow("AGC gain 32.5") << QByteArray("spinAgcGain") << "32.5" << 32.5 << QByteArray("dialAgcGain")
+                                       << 65;
+        QTest::newRow("AGC level -15 snaps to a level")
+            << QByteArray("spinAgcLvl") << "-15" << -17.0 << QByteArray("dialAgcLvl") << 5;
+    }
+    void typedValuesStayAsTyped()
+    {
+        QFETCH(QByteArray, box);
+        QFETCH(QString, typed);
+        QFETCH(double, value);
+        QFETCH(QByteArray, dialName);
+        QFETCH(int, code);
+        EditorRig rig;
+        WInput w(nullptr, rig.model(), rig.block(BlockView::Input, 0), 0, 1, false);
+        if (box.startsWith("spinAgc"))
+            child<QRadioButton>(&w, "radioAgc")->setChecked(true);
+        EditorRig::type(spin(&w, box.constData()), typed);
+        QCOMPARE(spin(&w, box.constData())->value(), value);
+        QCOMPARE(dial(&w, dialName.constData())->value(), code);
+    }
+
+    void aNumberStillBeingTypedIsSaved()
+    {
+        EditorRig rig;
+        WInput w(nullptr, rig.model(), rig.block(BlockView::Input, 0), 0, 1, false);
+        EditorRig::type(spin(&w, "spinGain"), "7.5", false);
+        w.Save();
+        QCOMPARE(rig.word(offset(0) + 4) & 0xFF, 15);
+    }
+
     void amplifierAndGainMode()
     {
         EditorRig rig(TDev::ModelNT);

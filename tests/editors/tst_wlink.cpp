@@ -204,13 +204,32 @@ private Q_SLOTS:
         QCOMPARE(rig.word(offset(0, 19)), quint16(4));
     }
 
+    void storedT2AboveT1LoadsAsT1_data()
+    {
+        QTest::addColumn<quint16>("t1");
+        QTest::addColumn<double>("shownT1");
+        QTest::addColumn<quint16>("savedT1");
+        QTest::newRow("T1 375 ms") << quint16(12) << 375.0 << quint16(12);
+        // The smallest T1 is what the form's box already shows: T2 is bounded all the same.
+        QTest::newRow("T1 1 tick") << quint16(1) << 31.25 << quint16(1);
+        QTest::newRow("T1 0 ticks") << quint16(0) << 31.25 << quint16(1);
+    }
     void storedT2AboveT1LoadsAsT1()
     {
+        QFETCH(quint16, t1);
+        QFETCH(double, shownT1);
+        QFETCH(quint16, savedT1);
         EditorRig rig;
         withDefaults(rig);
-        rig.setWords(offset(0, 18), {12, 20});
+        rig.setWords(offset(0, 18), {t1, 20});
         auto w = open(rig, 0);
-        QCOMPARE(get<QDoubleSpinBox>(w.get(), "sT2")->value(), 375.0);
+        auto *t2 = get<QDoubleSpinBox>(w.get(), "sT2");
+        QCOMPARE(get<QDoubleSpinBox>(w.get(), "sT1")->value(), shownT1);
+        QCOMPARE(t2->maximum(), shownT1);
+        QCOMPARE(t2->value(), shownT1);
+        w->Save();
+        QCOMPARE(rig.word(offset(0, 18)), savedT1);
+        QCOMPARE(rig.word(offset(0, 19)), savedT1);
     }
 
     void timersAreStoredInWholeTicks_data()

@@ -269,6 +269,42 @@ private Q_SLOTS:
         QCOMPARE(line(w.get(), 5)->text(), QString("0003"));
     }
 
+    void txPowerBeyondTheListShowsNoItem()
+    {
+        // A stored PBO the list does not hold is kept until the user chooses an item; any item, also
+        // the last one, is then written and sent.
+        EditorRig rig(TDev::ModelNT);
+        withDefaults(rig);
+        rig.setWord(reg(5), 7);
+        rig.connectLink();
+        auto w = open(rig, 10, true);
+        auto *pbo = get<QComboBox>(w.get(), "Pbo");
+        QCOMPARE(pbo->currentIndex(), -1);
+        QCOMPARE(pbo->currentText(), QString());
+        QCOMPARE(line(w.get(), 5)->text(), QString("0007"));
+
+        pbo->setCurrentIndex(4);
+        QCOMPARE(pbo->currentText(), QString("5 м"));
+        QCOMPARE(rig.word(reg(5)), quint16(4));
+        QCOMPARE(line(w.get(), 5)->text(), QString("0004"));
+        EditorRig::button(w.get(), "bTest")->click();
+        rig.settle();
+        QCOMPARE(rig.liveWrites().size(), 1);
+        QCOMPARE(rig.liveWrites().constFirst().data.mid(4 * 5 + 2, 2), EditorRig::wire({4}));
+        w->Save();
+        QCOMPARE(rig.word(reg(5)), quint16(4));
+    }
+
+    void txPowerBeyondTheListIsSavedUnchanged()
+    {
+        EditorRig rig(TDev::ModelNT);
+        withDefaults(rig);
+        rig.setWord(reg(5), 7);
+        auto w = open(rig);
+        w->Save();
+        QCOMPARE(rig.word(reg(5)), quint16(7));
+    }
+
     void optionChangeRewritesTheLineEdits()
     {
         EditorRig rig;

@@ -1,5 +1,8 @@
 #include "shellfixture.h"
+#include "windowcatalog.h"
+#include "wmux.h"
 
+#include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QDial>
 #include <QFile>
@@ -9,9 +12,9 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 
-// The audio editors in the main window: opened from the tree on both models and at the user and
-// the highest service level, saved into the image, dropped, kept apart where they share bytes, and
-// their live test reaching the controller's settings.
+// The editors in the main window: opened from the tree on both models and at the user and the highest
+// service level, saved into the image, dropped (also by the close box and the window commands), kept
+// apart where they share bytes, typed into, and their live test reaching the controller's settings.
 class TestEditorWindows : public QObject
 {
     Q_OBJECT
@@ -34,6 +37,26 @@ class TestEditorWindows : public QObject
         return fx.childWindow(name);
     }
     static void click(QWidget *window, const char *button) { window->findChild<QAbstractButton *>(button)->click(); }
+    // The matrix at the highest level with channel 2 carrying radio 1, saved: the image then differs
+    // from what the matrix's "Сброс" writes.
+    void matrixWithChannelTwoOnRadioOne()
+    {
+        fx.enterServiceCode("Root_Opening");
+        fx.createConfiguration(1);
+        QWidget *mux = open("Сеть - Коммутатор");
+        mux->findChild<QCheckBox *>("rad1_2")->setChecked(true);
+        click(mux, "bSave");
+        fx.settle();
+        QCOMPARE(word(savedImage(), ChannelTwoRadio), quint16(0));
+    }
+    static constexpr int ChannelTwoRadio = 270 + 54 + 2 * 24;
+    // Types a number into a spin box and presses Enter, as the user does.
+    static void type(QAbstractSpinBox *box, const QString &text)
+    {
+        box->selectAll();
+        QTest::keyClicks(box, text);
+        QTest::keyClick(box, Qt::Key_Return);
+    }
 
 private Q_SLOTS:
     void initTestCase() { fx.initSettings(); }
@@ -144,6 +167,154 @@ private Q_SLOTS:
         const QByteArray image = savedImage();
         QCOMPARE(word(image, 212 + 4), quint16(5));
         QCOMPARE(word(image, 222 + 6 + 2), quint16(2));
+    }
+
+    void aChannelWindowKeepsOnlyItsOwnWords()
+    {
+        // The matrix's unsaved "Сброс" sits in every channel record of the working copy; keeping a
+        // channel window must not save it.
+        fx.start(false);
+        matrixWithChannelTwoOnRadioOne();
+        QWidget *channel = open("Сеть - IP Канал 2");
+        QWidget *mux = open("Сеть - Коммутатор");
+        QVERIFY(channel && mux);
+        click(mux, "bReset");
+        QVERIFY(!mux->findChild<QCheckBox *>("rad1_2")->isChecked());
+        click(channel, "bSave");
+        fx.settle();
+        QCOMPARE(word(savedImage(), ChannelTwoRadio), quint16(0));
+        click(mux, "bClose");
+        fx.settle();
+        QCOMPARE(word(savedImage(), ChannelTwoRadio), quint16(0));
+        QVERIFY(open("Сеть - Коммутатор")->findChild<QCheckBox *>("rad1_2")->isChecked());
+    }
+
+    void closingByOtherMeansIsClosing_data()
+    {
+        QTest::addColumn<QString>("means");
+        QTest::newRow("close box") << "box";
+        QTest::newRow("Окна - Закрыть") << "closeWinAct";
+        QTest::newRow("Окна - Закрыть все") << "closeAllAct";
+    }
+    void closingByOtherMeansIsClosing()
+    {
+        // As "Закрыть": the window asks to drop its block, and the shell puts the image's bytes back
+        // over its edits.
+        QFETCH(QString, means);
+        fx.start(false);
+        matrixWithChannelTwoOnRadioOne();
+        const QByteArray before = savedImage();
+        QWidget *channel = open("Сеть - IP Канал 2");
+        QWidget *mux = open("Сеть - Коммутатор");
+        QVERIFY(channel && mux);
+        click(mux, "bReset");
+        QSignalSpy asked(qobject_cast<WMux *>(mux), &WMux::reqClose);
+        QMdiSubWindow *sub = fx.mdi()->subWindowList().constLast();
+        fx.mdi()->setActiveSubWindow(sub);
+        if (means == "box")
+            sub->close();
+        else
+            fx.action(qPrintable(means))->trigger();
+        fx.settle();
+        QVERIFY(!fx.childWindow("Сеть - Коммутатор"));
+        QCOMPARE(asked.count(), 1);
+        QCOMPARE(asked.at(0).at(0).toString(), QString("Сеть - Коммутатор"));
+        QCOMPARE(asked.at(0).at(1).toBool(), false);
+        if (means != "closeAllAct")
+            click(channel, "bSave");
+        fx.settle();
+        QCOMPARE(savedImage(), before);
+    }
+
+    void windowsTheShellClosesStoreNothing_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("another access level") << "level";
+        QTest::newRow("the configuration closed") << "shut";
+        QTest::newRow("the program closed") << "quit";
+    }
+    void windowsTheShellClosesStoreNothing()
+    {
+        QFETCH(QString, path);
+        fx.start(true);
+        matrixWithChannelTwoOnRadioOne();
+        const QByteArray before = savedImage();
+        // Unsaved edits in two windows that share the channel records, and one in live test.
+        QWidget *mux = open("Сеть - Коммутатор");
+        click(mux, "bReset");
+        QWidget *channel = open("Сеть - IP Канал 2");
+        QVERIFY(channel);
+        channel->findChild<QSpinBox *>("sTTL")->setValue(7);
+        QWidget *input = open("Радио 1 - Вход микрофона");
+        click(input, "bTest");
+        input->findChild<QDial *>("dialGain")->setValue(40);
+        if (path == "quit") {
+            QVERIFY(fx.window->close());
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QVERIFY(fx.window.isNull());
+            return;
+        }
+        if (path == "level")
+            fx.window->user();
+        else
+            fx.window->shut();
+        fx.settle();
+        QVERIFY(fx.mdi()->subWindowList().isEmpty());
+        QCOMPARE(fx.window->hasConfiguration(), path == "level");
+        if (path == "level")
+            QCOMPARE(savedImage(), before);
+    }
+
+    void typedNumbersStayAsTyped_data()
+    {
+        QTest::addColumn<int>("model");
+        QTest::newRow("LT") << 1;
+        QTest::newRow("NT") << 2;
+    }
+    void typedNumbersStayAsTyped()
+    {
+        // Every spin box of every editor: a number on the box's own steps stays as typed ("7.5" in an
+        // input gain used to become 7.0 as the dial rewrote it after the first digit), and one beyond
+        // the range becomes the nearest end ("210" in the decoder's limit used to become 20).
+        QFETCH(int, model);
+        fx.start(false);
+        fx.enterServiceCode("Root_Opening");
+        fx.createConfiguration(model);
+        int boxes = 0;
+        for (const QString &name : fx.treeNames()) {
+            if (!WindowCatalog::view(quint32(fx.window->windowTable().value(name, -1))))
+                continue;
+            QWidget *window = open(name);
+            QVERIFY2(window, qPrintable(name));
+            const QList<QAbstractSpinBox *> spinBoxes = window->findChildren<QAbstractSpinBox *>();
+            for (QAbstractSpinBox *box : spinBoxes) {
+                const QString what = name + " " + box->objectName();
+                // Reachable, as the user makes it by choosing a mode, a tab or switching a group on.
+                QList<QWidget *> chain;
+                for (QWidget *w = box; w != window; w = w->parentWidget())
+                    chain.prepend(w);
+                for (QWidget *w : chain) {
+                    w->setEnabled(true);
+                    if (auto *group = qobject_cast<QGroupBox *>(w); group && group->isCheckable())
+                        group->setChecked(true);
+                }
+                const auto value = [box] { return box->property("value").toDouble(); };
+                const double maximum = box->property("maximum").toDouble();
+                box->setProperty("value", box->property("minimum"));
+                box->stepBy(3);
+                const double onStep = value();
+                box->setProperty("value", maximum);
+                type(box, QString::number(onStep));
+                QVERIFY2(value() == onStep, qPrintable(what + " typed " + QString::number(onStep)));
+                const double beyond = maximum + 10 * box->property("singleStep").toDouble();
+                type(box, QString::number(beyond));
+                QVERIFY2(value() == maximum, qPrintable(what + " typed " + QString::number(beyond)));
+                ++boxes;
+            }
+            click(window, "bClose");
+            fx.settle();
+        }
+        QVERIFY(boxes >= 20);
     }
 
     void headsetOutputTwoAndTheRecorderAreNeverOpenTogether_data()

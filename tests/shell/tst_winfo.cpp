@@ -42,6 +42,8 @@ private Q_SLOTS:
     void dateShownAndStored();
     void descriptionShownAndStored();
     void descriptionCutAt200();
+    void untouchedBlockComesBackAsItWas_data();
+    void untouchedBlockComesBackAsItWas();
     void typedMacStored_data();
     void typedMacStored();
     void closeBoxStoresNothing();
@@ -246,6 +248,38 @@ void TestWInfo::descriptionCutAt200()
 
     info.Quit();
     QCOMPARE(int(dev.identifiers()[Identifiers::DescriptionLengthOffset]), 198);
+}
+
+void TestWInfo::untouchedBlockComesBackAsItWas_data()
+{
+    QTest::addColumn<int>("level");
+    QTest::newRow("level 1, Закрыть") << 1;
+    QTest::newRow("level 3, Сохранить") << 3;
+}
+
+void TestWInfo::untouchedBlockComesBackAsItWas()
+{
+    // What the boxes cannot show as stored: a no-break space (0xA0) and a CR in the description,
+    // bytes after the description's length, a date that is not one.
+    QFETCH(int, level);
+    TDev dev = imageOf(TDev::ModelLT, 0);
+    quint8 *block = dev.identifiers();
+    const QByteArray description("A\xA0"
+                                 "B\r\nC\rD");
+    block[Identifiers::DescriptionLengthOffset] = quint8(description.size());
+    std::memcpy(block + Identifiers::DescriptionOffset, description.constData(), description.size());
+    block[Identifiers::DescriptionOffset + description.size()] = 0x55;
+    block[Identifiers::MonthOffset] = 0;
+    block[Identifiers::DayOffset] = 0;
+    const TDev before = dev;
+
+    WInfo info(dev.bytes + TDev::IdentityOffset, block, quint8(level));
+    info.findChild<QGroupBox *>("boxInfo")->setChecked(true);
+    QSignalSpy closing(&info, &WInfo::reqClose);
+    info.findChild<QPushButton *>("bClose")->click();
+    QCOMPARE(closing.size(), 1);
+    QCOMPARE(QByteArray(reinterpret_cast<const char *>(dev.bytes), TDev::Size),
+             QByteArray(reinterpret_cast<const char *>(before.bytes), TDev::Size));
 }
 
 void TestWInfo::typedMacStored_data()
