@@ -137,14 +137,19 @@ QString ImageText::blockHeader(const QString &name, int offset, int size)
     return QStringLiteral("%1 (offset %2, %3 words):").arg(name).arg(offset).arg(size / 2);
 }
 
-QStringList ImageText::dumpLines(const TDev &dev)
+QStringList ImageText::checkLines(const TDev &dev)
 {
     const quint16 fileCheck = qFromBigEndian<quint16>(dev.bytes + TDev::FileCheckOffset);
-    QStringList result = {
+    return {
         line(QStringLiteral("File check word"), hexWord(fileCheck) + u' ' + validity(DevImage::hasValidFileCheck(dev))),
         line(QStringLiteral("Device check word"),
              hexWord(storedDeviceCheck(dev)) + u' ' + validity(storedDeviceCheck(dev) == deviceCheck(dev))),
     };
+}
+
+QStringList ImageText::dumpLines(const TDev &dev)
+{
+    QStringList result = checkLines(dev);
     result << identityLines(identityOf(dev)) << identifierLines(dev.identifiers());
     for (const ConfigBlocks::Block &block : ConfigBlocks::all()) {
         result << blockHeader(block.name, block.offset, block.size);
@@ -160,9 +165,18 @@ QStringList ImageText::dumpLines(const TDev &dev)
     return result;
 }
 
-QJsonObject ImageText::dumpJson(const TDev &dev)
+QJsonObject ImageText::checkJson(const TDev &dev)
 {
     const quint16 fileCheck = qFromBigEndian<quint16>(dev.bytes + TDev::FileCheckOffset);
+    return QJsonObject{
+        {"fileCheck", QJsonObject{{"value", fileCheck}, {"valid", DevImage::hasValidFileCheck(dev)}}},
+        {"deviceCheck",
+         QJsonObject{{"value", storedDeviceCheck(dev)}, {"valid", storedDeviceCheck(dev) == deviceCheck(dev)}}},
+    };
+}
+
+QJsonObject ImageText::dumpJson(const TDev &dev)
+{
     QJsonArray blocks;
     for (const ConfigBlocks::Block &each : ConfigBlocks::all()) {
         QJsonArray words;
@@ -170,12 +184,9 @@ QJsonObject ImageText::dumpJson(const TDev &dev)
             words.append(dev.word(offset));
         blocks.append(QJsonObject{{"name", each.name}, {"offset", each.offset}, {"words", words}});
     }
-    return QJsonObject{
-        {"fileCheck", QJsonObject{{"value", fileCheck}, {"valid", DevImage::hasValidFileCheck(dev)}}},
-        {"deviceCheck",
-         QJsonObject{{"value", storedDeviceCheck(dev)}, {"valid", storedDeviceCheck(dev) == deviceCheck(dev)}}},
-        {"identity", json(identityFields(identityOf(dev)))},
-        {"identifiers", json(identifierFields(dev.identifiers()))},
-        {"blocks", blocks},
-    };
+    QJsonObject result = checkJson(dev);
+    result.insert("identity", json(identityFields(identityOf(dev))));
+    result.insert("identifiers", json(identifierFields(dev.identifiers())));
+    result.insert("blocks", blocks);
+    return result;
 }
