@@ -4,6 +4,7 @@
 #include "identifiers.h"
 #include "mcdfile.h"
 #include "servicecodes.h"
+#include "settingsdescription.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
+#include <cstring>
 
 #ifdef Q_OS_UNIX
 #include <csignal>
@@ -47,6 +49,12 @@ TDev image(quint16 model)
     for (int offset = TDev::ConfigOffset; offset < TDev::IdentifiersOffset; offset += 2)
         dev.setWord(offset, quint16(offset * 7));
     return dev;
+}
+
+// A new configuration, every setting as "Создать" gives it.
+TDev newImage(quint16 model)
+{
+    return SettingsDescription::newImage(model, QDate(2025, 6, 1));
 }
 
 TDev withVersion(TDev dev, quint16 version)
@@ -191,7 +199,7 @@ private Q_SLOTS:
         const Run run = ctl({"--help"});
         QCOMPARE(run.status, 0);
         for (const char *command :
-             {"info", "read -o FILE.mcd", "write FILE.mcd", "dump FILE.mcd [--json]",
+             {"info", "read -o FILE.mcd", "write FILE.mcd", "dump FILE.mcd [--words] [--json]",
               "diff A.mcd B.mcd|--controller [--json]", "load-dsp FILE.rom", "load-mcu FILE.bin", "boot-dsp FILE.rom",
               "load-id FILE.mcd", "stats [--channel N | --radio N]", "set-service-code --level N",
               "new --model LT|NT -o FILE.mcd", "monitor --channel N --seconds S -o FILE.wav"})
@@ -377,15 +385,34 @@ private Q_SLOTS:
         QCOMPARE(McdFile::read(path("back.mcd"), back), McdFile::Result::Ok);
         QCOMPARE(QByteArray(reinterpret_cast<const char *>(back.bytes) + TDev::ConfigOffset, TDev::ConfigSize),
                  QByteArray(reinterpret_cast<const char *>(dev.bytes) + TDev::ConfigOffset, TDev::ConfigSize));
-        const Run dump = ctl({"dump", "back.mcd"});
+        const Run dump = ctl({"dump", "back.mcd", "--words"});
         QVERIFY(dump.out.contains("IP channel 1 (offset 270, 27 words):\n  0xBEEF "));
     }
 
-    void dumpJsonHasEveryBlockWord()
+    void dumpShowsEverySettingByKeyAndLabel()
+    {
+        QVERIFY(writeAll(path("nt.mcd"), fileOf(newImage(TDev::ModelNT))));
+        const Run run = ctl({"dump", "nt.mcd"});
+        QCOMPARE(run.status, 0);
+        QVERIFY(run.out.contains(
+            QRegularExpression("^IP Канал 3 \\[ip_channel\\.3\\]\n  ip_channel\\.3\\.ip +IP-адрес: 192\\.168\\.1\\.26$",
+                               QRegularExpression::MultilineOption)));
+        QVERIFY(run.out.contains(QRegularExpression("^  input\\.1\\.additional_line_db +Дополн\\.: 0 дБ$",
+                                                    QRegularExpression::MultilineOption)));
+        QVERIFY(!run.out.contains("remote_port"));
+
+        const QJsonObject json = QJsonDocument::fromJson(ctl({"dump", "nt.mcd", "--json"}).out.toUtf8()).object();
+        QCOMPARE(json["fileCheck"]["valid"].toBool(), true);
+        QCOMPARE(json["identity"]["model"].toString(), "T-530NT");
+        QCOMPARE(json["ip_channel.3"]["port"].toInt(), 30012);
+        QCOMPARE(json["decoder.8"]["length_ms"].toInt(), 60);
+    }
+
+    void dumpWordsHasEveryBlockWord()
     {
         const TDev dev = image(TDev::ModelNT);
         QVERIFY(writeAll(path("nt.mcd"), fileOf(dev)));
-        const Run run = ctl({"dump", "nt.mcd", "--json"});
+        const Run run = ctl({"dump", "nt.mcd", "--words", "--json"});
         QCOMPARE(run.status, 0);
         QJsonParseError error;
         const QJsonObject json = QJsonDocument::fromJson(run.out.toUtf8(), &error).object();
@@ -413,33 +440,33 @@ private Q_SLOTS:
             }
         }
         QCOMPARE(next, TDev::IdentifiersOffset);
-        QVERIFY(ctl({"dump", "nt.mcd"}).out.contains("decoder of IP channel 8 (offset 264, 3 words):"));
+        QVERIFY(ctl({"dump", "nt.mcd", "--words"}).out.contains("decoder of IP channel 8 (offset 264, 3 words):"));
     }
 
-    void diffNamesEachDifferingField_data()
+    void diffNamesEachDifferingSetting_data()
     {
-        QTest::addColumn<QList<int>>("offsets");
+        QTest::addColumn<QList<int>>("words");
         QTest::addColumn<int>("status");
         QTest::addColumn<QStringList>("lines");
         QTest::newRow("identical") << QList<int>{} << 0 << QStringList{};
-        QTest::newRow("one IP channel field")
-            << QList<int>{384} << 1
-            << QStringList{"IP channel 3 (offset 378, 27 words):", "  word 4 (offset 384): 0x0A80 -> 0xBEEF"};
-        QTest::newRow("two blocks")
-            << QList<int>{4, 702} << 1
-            << QStringList{"radio interface 1 (offset 4, 13 words):", "  word 1 (offset 4):   0x001C -> 0xBEEF",
-                           "GPIO port 1 (offset 702, 2 words):", "  word 1 (offset 702): 0x1332 -> 0xBEEF"};
+        QTest::newRow("remote port") << QList<int>{396, 5001} << 1
+                                     << QStringList{"IP Канал 3 · Порт удалённый: 30012 → 5001  "
+                                                    "(ip_channel.3.remote_port)"};
+        QTest::newRow("two blocks") << QList<int>{702, 0, 100, 0x100F} << 1
+                                    << QStringList{
+                                           "Радио 1 - Вход микрофона · Усиление: 0 дБ → 7.5 дБ  (input.1.gain_db)",
+                                           "GPIO - Порт 1 · Режим работы: Вход → Отключен  (gpio.1.mode)"};
     }
 
-    void diffNamesEachDifferingField()
+    void diffNamesEachDifferingSetting()
     {
-        QFETCH(QList<int>, offsets);
+        QFETCH(QList<int>, words);
         QFETCH(int, status);
         QFETCH(QStringList, lines);
-        const TDev dev = image(TDev::ModelLT);
+        const TDev dev = newImage(TDev::ModelLT);
         TDev changed = dev;
-        for (const int offset : offsets)
-            changed.setWord(offset, 0xBEEF);
+        for (int i = 0; i < words.size(); i += 2)
+            changed.setWord(words[i], quint16(words[i + 1]));
         QVERIFY(writeAll(path("a.mcd"), fileOf(dev)));
         QVERIFY(writeAll(path("b.mcd"), fileOf(changed)));
 
@@ -450,16 +477,14 @@ private Q_SLOTS:
         const Run json = ctl({"diff", "a.mcd", "b.mcd", "--json"});
         QCOMPARE(json.status, status);
         const QJsonObject object = QJsonDocument::fromJson(json.out.toUtf8()).object();
-        QCOMPARE(object["equal"].toBool(), offsets.isEmpty());
-        QList<int> found;
-        for (const QJsonValue &block : object["blocks"].toArray()) {
-            for (const QJsonValue &word : block["words"].toArray()) {
-                QCOMPARE(word["old"].toInt(), int(dev.word(word["offset"].toInt())));
-                QCOMPARE(word["new"].toInt(), 0xBEEF);
-                found << word["offset"].toInt();
-            }
-        }
-        QCOMPARE(found, offsets);
+        QCOMPARE(object["equal"].toBool(), words.isEmpty());
+        QStringList keys;
+        for (const QJsonValue &difference : object["differences"].toArray())
+            keys << difference["key"].toString();
+        QStringList expected;
+        for (const QString &line : lines)
+            expected << line.section("  (", 1).chopped(1);
+        QCOMPARE(keys, expected);
     }
 
     void diffAgainstTheController()
@@ -471,21 +496,25 @@ private Q_SLOTS:
 
         TDev dev;
         QCOMPARE(McdFile::read(path("a.mcd"), dev), McdFile::Result::Ok);
+        // IP channel 4's own address, its first octet.
         const quint16 old = dev.word(440);
         dev.setWord(440, quint16(old ^ 0x0100));
-        Identifiers::setSerial(dev.identifiers(), 4321);
+        Identifiers::setSerial(dev.identifiers(), 999);
         QVERIFY(writeAll(path("a.mcd"), fileOf(dev)));
         const Run differ = ctl({virtualState(), "diff", "a.mcd", "--controller", "--json"});
         QCOMPARE(differ.status, 1);
-        const QJsonObject object = QJsonDocument::fromJson(differ.out.toUtf8()).object();
-        QCOMPARE(object["identifiers"]["serialNumber"]["old"].toInt(), 4321);
-        QCOMPARE(object["identity"].toObject(), QJsonObject());
-        const QJsonArray blocks = object["blocks"].toArray();
-        QCOMPARE(blocks.size(), 1);
-        QCOMPARE(blocks[0]["name"].toString(), "IP channel 4");
-        QCOMPARE(blocks[0]["words"][0]["offset"].toInt(), 440);
-        QCOMPARE(blocks[0]["words"][0]["old"].toInt(), int(old ^ 0x0100));
-        QCOMPARE(blocks[0]["words"][0]["new"].toInt(), int(old));
+        const QJsonArray differences = QJsonDocument::fromJson(differ.out.toUtf8()).object()["differences"].toArray();
+        QCOMPARE(differences.size(), 2);
+        QCOMPARE(differences[0]["key"].toString(), "identifiers.serial_number");
+        QCOMPARE(differences[0]["label"].toString(), "Сер. номер");
+        QCOMPARE(differences[0]["old"].toInt(), 999);
+        QCOMPARE(differences[1]["key"].toString(), "ip_channel.4.ip");
+        QCOMPARE(differences[1]["block"].toString(), "IP Канал 4");
+        QCOMPARE(differences[1]["new"].toString(), QStringLiteral("%1.%2.%3.%4")
+                                                       .arg(old >> 8)
+                                                       .arg(old & 0xFF)
+                                                       .arg(dev.word(442) >> 8)
+                                                       .arg(dev.word(442) & 0xFF));
     }
 
     void diffRefusesWhatItCannotCompare_data()
