@@ -199,10 +199,12 @@ private Q_SLOTS:
         const Run run = ctl({"--help"});
         QCOMPARE(run.status, 0);
         for (const char *command :
-             {"info", "read -o FILE.mcd", "write FILE.mcd", "dump FILE.mcd [--words] [--json]",
-              "diff A.mcd B.mcd|--controller [--json]", "load-dsp FILE.rom", "load-mcu FILE.bin", "boot-dsp FILE.rom",
-              "load-id FILE.mcd", "stats [--channel N | --radio N]", "set-service-code --level N",
-              "new --model LT|NT -o FILE.mcd", "monitor --channel N --seconds S -o FILE.wav"})
+             {"info", "read -o FILE.mcd", "write FILE.mcd", "dump FILE.mcd [--words] [--json]", "get FILE.mcd [KEY...]",
+              "set FILE.mcd KEY=VALUE...", "export FILE.mcd [-o FILE] [--json]",
+              "import FILE -o FILE.mcd [--model LT|NT] [--check]", "diff A.mcd B.mcd|--controller [--json]",
+              "load-dsp FILE.rom", "load-mcu FILE.bin", "boot-dsp FILE.rom", "load-id FILE.mcd",
+              "stats [--channel N | --radio N]", "set-service-code --level N", "new --model LT|NT -o FILE.mcd",
+              "monitor --channel N --seconds S -o FILE.wav"})
             QVERIFY2(run.out.contains(command), command);
         QVERIFY(run.out.contains("--service-code"));
         QVERIFY(run.out.contains("Exit status"));
@@ -536,6 +538,165 @@ private Q_SLOTS:
         const Run run = ctl(arguments);
         QCOMPARE(run.status, 2);
         QCOMPARE(run.out, QString());
+    }
+
+    void getPrintsSettingsByKey()
+    {
+        QVERIFY(writeAll(path("lt.mcd"), fileOf(newImage(TDev::ModelLT))));
+        const Run all = ctl({"get", "lt.mcd"});
+        QCOMPARE(all.status, 0);
+        QVERIFY(all.out.startsWith("identity.model = T-530LT\nidentity.software_version = 1.4\n"));
+        QVERIFY(all.out.contains("\nip_channel.3.remote_port = 30012\n"));
+        const Run some = ctl({"get", "lt.mcd", "ip_channel.3.remote_port", "decoder.2"});
+        QCOMPARE(some.status, 0);
+        QCOMPARE(some.out,
+                 "ip_channel.3.remote_port = 30012\ndecoder.2.mode = Фиксированный\ndecoder.2.length_ms = 60\n");
+    }
+
+    void getRefusesWhatTheFileHasNot_data()
+    {
+        QTest::addColumn<int>("model");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("unknown") << int(TDev::ModelLT) << "ip_chanel.3"
+                                 << "t530ctl: unknown key \"ip_chanel.3\"\n";
+        QTest::newRow("other type") << int(TDev::ModelLT) << "radio.2.volume"
+                                    << "t530ctl: radio.2.volume: it applies only while radio.2.type is \"MOTOROLA GM "
+                                       "1x1\"\n";
+        QTest::newRow("other model") << int(TDev::ModelNT) << "ip_channel.1.remote_port"
+                                     << "t530ctl: ip_channel.1.remote_port does not apply to the T-530NT\n";
+    }
+    void getRefusesWhatTheFileHasNot()
+    {
+        QFETCH(int, model);
+        QFETCH(QString, key);
+        QFETCH(QString, message);
+        QVERIFY(writeAll(path("a.mcd"), fileOf(newImage(quint16(model)))));
+        const Run run = ctl({"get", "a.mcd", "decoder.1", key});
+        QCOMPARE(run.status, 2);
+        QCOMPARE(run.out, QString());
+        QCOMPARE(run.err, message);
+    }
+
+    void setChangesSettingsAndReplacesTheFile()
+    {
+        const TDev dev = newImage(TDev::ModelLT);
+        QVERIFY(writeAll(path("lt.mcd"), fileOf(dev)));
+        const Run run = ctl({"set", "lt.mcd", "radio.1.type=Отключен", "ip_channel.3.remote_port=5001"});
+        QCOMPARE(run.status, 0);
+        QCOMPARE(run.out, "ip_channel.3.remote_port: 30012 → 5001\nradio.1.type: MOTOROLA GM 1x1 → Отключен\n");
+        QVERIFY2(run.err.contains("t530ctl: 2 setting(s) changed in lt.mcd"), qPrintable(run.err));
+        TDev expected = dev;
+        expected.setWord(396, 5001);
+        expected.setWord(4, 4);
+        QCOMPARE(readAll(path("lt.mcd")), fileOf(expected));
+        QCOMPARE(ctl({"get", "lt.mcd", "ip_channel.3.remote_port"}).out, "ip_channel.3.remote_port = 5001\n");
+    }
+
+    void setRefusalLeavesTheFileAsItWas()
+    {
+        const QByteArray file = fileOf(newImage(TDev::ModelLT));
+        QVERIFY(writeAll(path("lt.mcd"), file));
+        const Run run =
+            ctl({"set", "lt.mcd", "ip_channel.3.remote_port=70000", "radio.1.type=GM", "ip_channel.3.port=5000"});
+        QCOMPARE(run.status, 2);
+        QCOMPARE(run.out, QString());
+        QCOMPARE(run.err,
+                 "t530ctl: ip_channel.3.remote_port: \"70000\" is not allowed (allowed: 1025..65535)\n"
+                 "t530ctl: radio.1.type: \"GM\" is not allowed (allowed: \"Простой 1xN\", \"MOTOROLA GM 1x1\", "
+                 "\"MOTOROLA CM 1xN\", \"MOTOROLA DM 1xN\", \"Отключен\")\n"
+                 "t530ctl: 2 value(s) refused; lt.mcd was left as it was\n");
+        QCOMPARE(readAll(path("lt.mcd")), file);
+    }
+
+    void setWithWhatGetPrintsChangesNothing()
+    {
+        QCOMPARE(ctl({"--virtual", "--virtual-model=NT", "read", "-o", "a.mcd"}).status, 0);
+        const QByteArray before = readAll(path("a.mcd"));
+        QStringList arguments = {"set", "a.mcd"};
+        for (const QString &line : ctl({"get", "a.mcd"}).out.split(u'\n', Qt::SkipEmptyParts))
+            arguments << line.section(" = ", 0, 0) + u'=' + line.section(" = ", 1);
+        QVERIFY(arguments.size() > 300);
+        const Run run = ctl(arguments);
+        QCOMPARE(run.status, 0);
+        QVERIFY2(run.err.contains("nothing changed; a.mcd was left as it was"), qPrintable(run.err));
+        QCOMPARE(readAll(path("a.mcd")), before);
+    }
+
+    void importOfExportGivesTheSameBytes_data()
+    {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<bool>("json");
+        for (const char *model : {"LT", "NT"}) {
+            QTest::addRow("%s text", model) << model << false;
+            QTest::addRow("%s JSON", model) << model << true;
+        }
+    }
+    void importOfExportGivesTheSameBytes()
+    {
+        QFETCH(QString, model);
+        QFETCH(bool, json);
+        // The controller's configuration, device check word and all.
+        QCOMPARE(ctl({"--virtual", "--virtual-model=" + model, "read", "-o", "unit.mcd"}).status, 0);
+        QStringList exported = {"export", "unit.mcd", "-o", "unit.txt"};
+        if (json)
+            exported << "--json";
+        const Run written = ctl(exported);
+        QCOMPARE(written.status, 0);
+        QVERIFY(written.err.contains("settings written to unit.txt"));
+        const Run imported = ctl({"import", "unit.txt", "-o", "back.mcd"});
+        QCOMPARE(imported.status, 0);
+        QVERIFY2(imported.err.contains("T-530" + model + " configuration written to back.mcd"),
+                 qPrintable(imported.err));
+        QCOMPARE(readAll(path("back.mcd")), readAll(path("unit.mcd")));
+
+        // The same through a pipe.
+        input = ctl(exported.mid(0, 2) + (json ? QStringList{"--json"} : QStringList{})).out.toUtf8();
+        QCOMPARE(input, readAll(path("unit.txt")));
+        QCOMPARE(ctl({"import", "-", "-o", "piped.mcd"}).status, 0);
+        QCOMPARE(readAll(path("piped.mcd")), readAll(path("unit.mcd")));
+    }
+
+    void importRefusesWithLineAndKey()
+    {
+        QVERIFY(writeAll(path("unit.txt"), "# unit 17\nidentity.model = T-530LT\nip_channel.3.remote_port = 70000\n\n"
+                                           "ip_channel.3.prot = 5000\n"));
+        const Run run = ctl({"import", "unit.txt", "-o", "unit.mcd"});
+        QCOMPARE(run.status, 2);
+        QCOMPARE(run.err, "t530ctl: unit.txt: line 3: ip_channel.3.remote_port: \"70000\" is not allowed (allowed: "
+                          "1025..65535)\n"
+                          "t530ctl: unit.txt: line 5: unknown key \"ip_channel.3.prot\"\n"
+                          "t530ctl: 2 refusal(s) in unit.txt; nothing was written\n");
+        QVERIFY(!QFile::exists(path("unit.mcd")));
+
+        const Run checked = ctl({"import", "unit.txt", "--check"});
+        QCOMPARE(checked.status, 2);
+        QCOMPARE(checked.err, run.err);
+    }
+
+    void importTakesTheModelsDefaults()
+    {
+        QVERIFY(writeAll(path("two.txt"), "ip_channel.3.port = 5000\nradio.1.type = Отключен\n"));
+        const Run unknown = ctl({"import", "two.txt", "-o", "two.mcd"});
+        QCOMPARE(unknown.status, 2);
+        QVERIFY(unknown.err.contains("the model is not given: add --model LT|NT or an identity.model line"));
+
+        const Run checked = ctl({"import", "two.txt", "--model", "NT", "--check"});
+        QCOMPARE(checked.status, 0);
+        QVERIFY2(checked.err.contains("two.txt: 2 setting(s) and word(s) of a T-530NT configuration"),
+                 qPrintable(checked.err));
+        QVERIFY(!QFile::exists(path("two.mcd")));
+
+        QCOMPARE(ctl({"import", "two.txt", "--model", "NT", "-o", "two.mcd"}).status, 0);
+        TDev expected = newImage(TDev::ModelNT);
+        expected.setWord(270 + 2 * 54 + 16, 5000);
+        expected.setWord(4, 4);
+        TDev written;
+        QCOMPARE(McdFile::read(path("two.mcd"), written), McdFile::Result::Ok);
+        // Made today: the production date aside, the new configuration's bytes.
+        std::memcpy(expected.identifiers() + Identifiers::YearOffset, written.identifiers() + Identifiers::YearOffset,
+                    4);
+        QCOMPARE(fileOf(written), fileOf(expected));
     }
 
     void loadDspProgramsTheSerialFlash_data()
