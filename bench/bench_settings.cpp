@@ -70,11 +70,16 @@ int main(int argc, char **argv)
         McdFile::write(written, built);
         same = std::equal(built.bytes, built.bytes + TDev::Size, dev.bytes);
     });
+    const double buildMs = medianMs([&] {
+        TDev built{};
+        SettingsImport(json).build(0, QDate::currentDate(), built);
+    });
     const double exportMs = medianMs([&] { SettingsExport::text(dev); });
 
     out << "get of every setting (" << lines << " lines): " << getMs << " ms\n"
         << "import of one JSON export (" << json.size() << " bytes) into a .mcd file: " << importMs << " ms"
-        << (same ? "" : " (NOT the same bytes)") << "\n"
+        << (same ? "" : " (NOT the same bytes)") << "; of which reading and building the image " << buildMs
+        << " ms, the rest the file's safe replacement\n"
         << "export as key = value lines: " << exportMs << " ms\n"
         << resultLine("settings_get_all_ms", getMs, "ms") << resultLine("settings_import_ms", importMs, "ms")
         << resultLine("settings_export_ms", exportMs, "ms");

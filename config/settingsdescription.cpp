@@ -26,6 +26,8 @@ int channelWord(int channel, int n)
 SettingsDescription::SettingsDescription(quint16 model) : modelWord(model)
 {
     SettingTable::build(model, groupList, list);
+    for (qsizetype n = 0; n < list.size(); ++n)
+        byKey.insert(list[n].key, n);
 }
 
 const SettingsDescription &SettingsDescription::of(quint16 model)
@@ -37,11 +39,8 @@ const SettingsDescription &SettingsDescription::of(quint16 model)
 
 const SettingField *SettingsDescription::find(const QString &key) const
 {
-    for (const SettingField &field : list) {
-        if (field.key == key)
-            return &field;
-    }
-    return nullptr;
+    const auto at = byKey.constFind(key);
+    return at == byKey.cend() ? nullptr : &list[*at];
 }
 
 QList<const SettingField *> SettingsDescription::named(const QString &key) const

@@ -5,6 +5,7 @@
 #include "settinggroup.h"
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -48,4 +49,6 @@ private:
     quint16 modelWord;
     QList<SettingField> list;
     QList<SettingGroup> groupList;
+    // Each key's position in list.
+    QHash<QString, qsizetype> byKey;
 };

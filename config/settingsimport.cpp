@@ -6,6 +6,7 @@
 #include "settingvalue.h"
 #include "tdev.h"
 
+#include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -24,16 +25,43 @@ int lineAt(const QByteArray &input, qsizetype position)
     return int(input.left(position).count('\n')) + 1;
 }
 
-// The line of a group's member in a JSON text: its name after the group's. 0 when it is not found.
-int lineOf(const QByteArray &input, const QString &group, const QString &member)
+// The line of each key of a JSON object of objects, as "group" and "group.member", found in one pass:
+// QJsonDocument keeps no positions. A key written with escapes is not found (its line is then 0).
+QHash<QString, int> keyLines(const QByteArray &input)
 {
-    const qsizetype start = input.indexOf('"' + group.toUtf8() + '"');
-    if (start < 0)
-        return 0;
-    if (member.isEmpty())
-        return lineAt(input, start);
-    const qsizetype at = input.indexOf('"' + member.toUtf8() + '"', start + group.size() + 2);
-    return at < 0 ? lineAt(input, start) : lineAt(input, at);
+    QHash<QString, int> lines;
+    int line = 1;
+    int depth = 0;
+    QByteArray group;
+    for (qsizetype i = 0; i < input.size(); ++i) {
+        const char c = input[i];
+        if (c == '\n') {
+            ++line;
+        } else if (c == '{' || c == '[') {
+            ++depth;
+        } else if (c == '}' || c == ']') {
+            --depth;
+        } else if (c == '"') {
+            qsizetype end = i + 1;
+            while (end < input.size() && input[end] != '"')
+                end += input[end] == '\\' ? 2 : 1;
+            const QByteArray name = input.mid(i + 1, end - i - 1);
+            i = end;
+            qsizetype next = end + 1;
+            while (next < input.size() &&
+                   (input[next] == ' ' || input[next] == '\t' || input[next] == '\r' || input[next] == '\n'))
+                ++next;
+            if (next >= input.size() || input[next] != ':')
+                continue;
+            if (depth == 1) {
+                group = name;
+                lines.insert(QString::fromUtf8(group), line);
+            } else if (depth == 2) {
+                lines.insert(QString::fromUtf8(group + '.' + name), line);
+            }
+        }
+    }
+    return lines;
 }
 } // namespace
 
@@ -86,15 +114,15 @@ void SettingsImport::readJson(const QByteArray &input)
         return;
     }
     const QJsonObject root = document.object();
+    const QHash<QString, int> lines = keyLines(input);
     for (auto group = root.begin(); group != root.end(); ++group) {
         if (!group.value().isObject()) {
-            refuse(lineOf(input, group.key(), {}),
-                   QStringLiteral("\"%1\" is not an object of settings").arg(group.key()));
+            refuse(lines.value(group.key()), QStringLiteral("\"%1\" is not an object of settings").arg(group.key()));
             continue;
         }
         const QJsonObject members = group.value().toObject();
         for (auto member = members.begin(); member != members.end(); ++member) {
-            const int line = lineOf(input, group.key(), member.key());
+            const int line = lines.value(group.key() + u'.' + member.key());
             if (group.key() == WordsGroup) {
                 readWord(WordPrefix + member.key(), member.value().toString(), line);
                 continue;
