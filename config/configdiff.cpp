@@ -85,36 +85,43 @@ ConfigDifference named(const SettingGroup &group)
     return difference;
 }
 
-// The setting's difference, if the two images store it differently or only one has it.
-void compareField(const SettingsDescription &before, const TDev &a, const SettingsDescription &after, const TDev &b,
-                  const QString &key, QList<ConfigDifference> &differences)
+// The setting's difference, if the two images store it differently or only one has it: fa of the first
+// image's description, fb of the second's, each null where its image has no such setting.
+void compareField(const SettingsDescription &before, const TDev &a, const SettingField *fa,
+                  const SettingsDescription &after, const TDev &b, const SettingField *fb,
+                  QList<ConfigDifference> &differences)
 {
-    const SettingField *fa = before.find(key);
-    const SettingField *fb = after.find(key);
     if (fa && !before.applies(*fa, a))
         fa = nullptr;
     if (fb && !after.applies(*fb, b))
         fb = nullptr;
-    if ((!fa && !fb) || (fa && fb && SettingValue::stored(a, *fa) == SettingValue::stored(b, *fb)))
+    if ((!fa && !fb) || (fa && fb && SettingValue::sameStored(a, b, *fa)))
         return;
     const SettingField &field = fa ? *fa : *fb;
     ConfigDifference difference = named(fa ? before.group(*fa) : after.group(*fb));
-    difference.key = key;
+    difference.key = field.key;
     difference.field = field.label;
     difference.unit = field.unit;
     difference.offset = field.offset;
-    const QString textA = fa ? SettingValue::text(a, *fa) : QString();
-    const QString textB = fb ? SettingValue::text(b, *fb) : QString();
-    difference.oldText = fa ? withUnit(*fa, textA) : Absent;
-    difference.newText = fb ? withUnit(*fb, textB) : Absent;
-    difference.oldJson = fa ? SettingValue::json(*fa, textA) : QJsonValue();
-    difference.newJson = fb ? SettingValue::json(*fb, textB) : QJsonValue();
-    if (fa && fb && textA == textB) {
+    difference.setting = &field;
+    difference.oldValue = fa ? SettingValue::text(a, *fa) : QString();
+    difference.newValue = fb ? SettingValue::text(b, *fb) : QString();
+    difference.oldText = fa ? withUnit(*fa, difference.oldValue) : Absent;
+    difference.newText = fb ? withUnit(*fb, difference.newValue) : Absent;
+    if (fa && fb && difference.oldValue == difference.newValue) {
         // Shown alike (a stored value beyond the window's range): what is stored tells them apart.
         difference.oldText += QStringLiteral(" [0x") + SettingValue::stored(a, *fa).toHex().toUpper() + u']';
         difference.newText += QStringLiteral(" [0x") + SettingValue::stored(b, *fb).toHex().toUpper() + u']';
     }
     differences << difference;
+}
+
+// A value as export writes it in JSON; null where the setting is not part of an image.
+QJsonValue jsonOf(const ConfigDifference &difference, const QString &text, const QString &value)
+{
+    if (!difference.setting)
+        return text;
+    return text == Absent ? QJsonValue() : SettingValue::json(*difference.setting, value);
 }
 } // namespace
 
@@ -124,11 +131,11 @@ QList<ConfigDifference> ConfigDiff::compare(const TDev &before, const TDev &afte
     const SettingsDescription &b = SettingsDescription::of(after.modelWord());
     QList<ConfigDifference> differences;
     for (const SettingField &field : a.fields())
-        compareField(a, before, b, after, field.key, differences);
+        compareField(a, before, &field, b, after, &a == &b ? &field : b.find(field.key), differences);
     if (&a != &b) {
         for (const SettingField &field : b.fields()) {
             if (!a.find(field.key))
-                compareField(a, before, b, after, field.key, differences);
+                compareField(a, before, nullptr, b, after, &field, differences);
         }
     }
 
@@ -149,8 +156,8 @@ QList<ConfigDifference> ConfigDiff::compare(const TDev &before, const TDev &afte
         difference.offset = offset;
         difference.oldText = SettingsExport::wordText(old);
         difference.newText = SettingsExport::wordText(now);
-        difference.oldJson = difference.oldText;
-        difference.newJson = difference.newText;
+        difference.oldValue = difference.oldText;
+        difference.newValue = difference.newText;
         differences << difference;
     }
     return differences;
@@ -171,8 +178,8 @@ QJsonObject ConfigDiff::json(const QList<ConfigDifference> &differences)
         QJsonObject each{{"key", difference.key},
                          {"block", difference.block},
                          {"label", difference.field},
-                         {"old", difference.oldJson},
-                         {"new", difference.newJson}};
+                         {"old", jsonOf(difference, difference.oldText, difference.oldValue)},
+                         {"new", jsonOf(difference, difference.newText, difference.newValue)}};
         if (!difference.unit.isEmpty())
             each.insert("unit", difference.unit);
         list.append(each);

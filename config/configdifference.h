@@ -2,8 +2,9 @@
 
 #include "blockview.h"
 
-#include <QJsonValue>
 #include <QString>
+
+struct SettingField;
 
 // One setting that differs between two configuration images, named by its key and its window's label,
 // its values in the window's unit; or a word whose bits no setting shows.
@@ -21,10 +22,13 @@ struct ConfigDifference
     // The values with their unit ("5000", "7.5 дБ"); "—" where the setting is not part of an image.
     QString oldText;
     QString newText;
-    QJsonValue oldJson;
-    QJsonValue newJson;
+    // The values as get prints them, without unit; empty where the setting is not part of an image.
+    QString oldValue;
+    QString newValue;
     // The window's unit of the values, empty for none.
     QString unit;
+    // The setting's row in the description; null for a word.
+    const SettingField *setting = nullptr;
     // For a block: the editor's block kind and instance.
     BlockView::Kind kind = BlockView::Link;
     int index = 0;

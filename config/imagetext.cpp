@@ -8,6 +8,7 @@
 
 #include <QJsonArray>
 #include <QtEndian>
+#include <iterator>
 
 ImageText::Identity ImageText::identityOf(const TDev &dev)
 {
@@ -24,7 +25,11 @@ QString ImageText::line(const QString &label, const QString &value)
 
 QString ImageText::hexWord(quint16 value)
 {
-    return QStringLiteral("0x") + QStringLiteral("%1").arg(value, 4, 16, QLatin1Char('0')).toUpper();
+    // Built in place: a dump has some four hundred of them.
+    static constexpr char16_t Digits[] = u"0123456789ABCDEF";
+    const char16_t text[] = {
+        u'0', u'x', Digits[value >> 12], Digits[(value >> 8) & 15], Digits[(value >> 4) & 15], Digits[value & 15]};
+    return QString(reinterpret_cast<const QChar *>(text), std::size(text));
 }
 
 QString ImageText::version(quint16 word)

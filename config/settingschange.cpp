@@ -77,19 +77,23 @@ bool SettingsChange::apply(TDev &dev)
 void SettingsChange::write(TDev &dev, const SettingField &field, const Assignment &assignment)
 {
     const SettingsDescription &description = SettingsDescription::of(dev.modelWord());
+    if (mode == Mode::Import) {
+        const TDev was = dev;
+        // A refused value leaves dev as it was.
+        const QString error = SettingValue::write(dev, field, assignment.value);
+        if (!error.isEmpty())
+            refuse(assignment, field.key + QStringLiteral(": ") + error);
+        description.follow(dev, field, was);
+        return;
+    }
     // What get shows is taken back as it stands, even where the window would not take it (an address
     // a file gave beyond the window's limit): set with the values get printed changes nothing.
-    if (mode == Mode::Set && assignment.value.trimmed() == SettingValue::text(dev, field))
+    if (assignment.value.trimmed() == SettingValue::text(dev, field))
         return;
     TDev written = dev;
     const QString error = SettingValue::write(written, field, assignment.value);
     if (!error.isEmpty()) {
         refuse(assignment, field.key + QStringLiteral(": ") + error);
-        return;
-    }
-    if (mode == Mode::Import) {
-        description.follow(written, field, dev);
-        dev = written;
         return;
     }
     const QString before = SettingValue::text(dev, field);

@@ -73,7 +73,7 @@ bool SettingsDescription::applies(const SettingField &field, const TDev &dev, QS
 
 void SettingsDescription::follow(TDev &dev, const SettingField &field, const TDev &before) const
 {
-    if (SettingValue::stored(dev, field) == SettingValue::stored(before, field))
+    if (SettingValue::sameStored(dev, before, field))
         return;
     switch (field.follow) {
     case SettingField::Follow::None:

@@ -51,8 +51,7 @@ QList<SettingsExport::Entry> SettingsExport::entries(const TDev &dev)
         if (!description.applies(field, dev))
             continue;
         const QString text = SettingValue::text(dev, field);
-        TDev scratch = dev;
-        list.append({&field, text, SettingValue::write(scratch, field, text).isEmpty()});
+        list.append({&field, text, SettingValue::takesBack(dev, field, text)});
     }
     return list;
 }

@@ -230,7 +230,7 @@ void SettingsImport::checkWords(const TDev &withoutWords, const TDev &withWords)
         if (before == after)
             continue;
         // The first word that lies on the setting's bits.
-        const QList<std::pair<int, quint16>> bits = SettingValue::bits(*field);
+        const SettingValue::Bits bits = SettingValue::bits(*field);
         for (const Word &word : words) {
             const bool covers = std::any_of(bits.cbegin(), bits.cend(), [&word, &withoutWords](const auto &b) {
                 return b.first == word.offset && (withoutWords.word(word.offset) ^ word.value) & b.second;

@@ -8,8 +8,10 @@
 #include <QRegularExpression>
 #include <QStringEncoder>
 #include <QStringList>
+#include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 
 namespace {
 // Values a window shows with two decimals at most; grids are coarser than this.
@@ -170,7 +172,7 @@ QString SettingValue::writeNumber(TDev &dev, const SettingField &field, const QS
         return {};
     }
     bool ok = false;
-    const double value = QLocale::c().toDouble(text, &ok);
+    const double value = text.toDouble(&ok);
     if (!ok || !std::isfinite(value))
         return refusal(dev, field, text);
     const int last = effectiveMax(dev, field);
@@ -237,11 +239,15 @@ QString SettingValue::writeAddress(TDev &dev, const SettingField &field, const Q
 
 QString SettingValue::writeHex(TDev &dev, const SettingField &field, const QString &text)
 {
-    static const QRegularExpression Digits(QStringLiteral("^(0[xX])?([0-9A-Fa-f]{1,4})$"));
-    const QRegularExpressionMatch match = Digits.match(text);
+    // One to four hexadecimal digits, with or without 0x.
+    const QStringView digits =
+        text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive) ? QStringView(text).mid(2) : QStringView(text);
     const int limit = field.mask >> std::countr_zero(field.mask);
-    const int value = match.hasMatch() ? match.captured(2).toInt(nullptr, 16) : -1;
-    if (value < 0 || value > limit)
+    bool ok = digits.size() >= 1 && digits.size() <= 4 && std::all_of(digits.begin(), digits.end(), [](QChar c) {
+                  return c.isDigit() || (c.toLower() >= u'a' && c.toLower() <= u'f');
+              });
+    const int value = ok ? digits.toInt(&ok, 16) : -1;
+    if (!ok || value > limit)
         return refusal(dev, field, text);
     setRaw(dev, field.offset, field.mask, value);
     return {};
@@ -306,6 +312,22 @@ QString SettingValue::writeText(TDev &dev, const SettingField &field, const QStr
     return {};
 }
 
+bool SettingValue::takesBack(const TDev &dev, const SettingField &field, const QString &text)
+{
+    switch (field.kind) {
+    case SettingField::Kind::Address:
+    case SettingField::Kind::Date:
+    case SettingField::Kind::Text: {
+        // A file's address beyond the window's limit, a date that is none, a byte Windows-1251 lacks.
+        TDev scratch = dev;
+        return write(scratch, field, text).isEmpty();
+    }
+    default:
+        // Shown as the window holds it, so always taken back.
+        return true;
+    }
+}
+
 QString SettingValue::allowed(const TDev &dev, const SettingField &field)
 {
     const QString unit = field.unit.isEmpty() ? QString() : u' ' + field.unit;
@@ -360,10 +382,10 @@ QString SettingValue::allowed(const TDev &dev, const SettingField &field)
     return {};
 }
 
-QList<std::pair<int, quint16>> SettingValue::bits(const SettingField &field)
+SettingValue::Bits SettingValue::bits(const SettingField &field)
 {
     const auto words = [&field](int count) {
-        QList<std::pair<int, quint16>> list;
+        Bits list;
         for (int n = 0; n < count; ++n)
             list.append({field.offset + 2 * n, quint16(0xFFFF)});
         return list;
@@ -400,13 +422,28 @@ QByteArray SettingValue::stored(const TDev &dev, const SettingField &field)
     return bytes;
 }
 
+bool SettingValue::sameStored(const TDev &a, const TDev &b, const SettingField &field)
+{
+    if (field.kind == SettingField::Kind::Text) {
+        const int length = Identifiers::descriptionLength(a.identifiers());
+        const int offset = TDev::IdentifiersOffset + Identifiers::DescriptionLengthOffset;
+        return a.bytes[offset] == b.bytes[offset] &&
+               std::memcmp(a.bytes + offset + 1, b.bytes + offset + 1, length) == 0;
+    }
+    for (const auto &[offset, mask] : bits(field)) {
+        if ((a.word(offset) ^ b.word(offset)) & mask)
+            return false;
+    }
+    return true;
+}
+
 QJsonValue SettingValue::json(const SettingField &field, const QString &text)
 {
     switch (field.kind) {
     case SettingField::Kind::Number:
         if (text == OffText)
             return text;
-        return QLocale::c().toDouble(text);
+        return text.toDouble();
     case SettingField::Kind::Flag:
         return text == OnText;
     case SettingField::Kind::Text: {

@@ -6,6 +6,7 @@
 #include <QJsonValue>
 #include <QList>
 #include <QString>
+#include <QVarLengthArray>
 #include <utility>
 
 struct TDev;
@@ -26,14 +27,19 @@ public:
     // Writes the value into the field's own bits; nothing else of dev changes. The reason the value is
     // refused, naming what the field takes, or an empty string when it was written.
     static QString write(TDev &dev, const SettingField &field, const QString &text);
+    // Whether write takes back the text that text() gave for the field; a stored value can be beyond
+    // what writing takes (an address past the window's limit, a date that is none).
+    static bool takesBack(const TDev &dev, const SettingField &field, const QString &text);
     // What the field takes, as a refusal names it.
     static QString allowed(const TDev &dev, const SettingField &field);
 
+    using Bits = QVarLengthArray<std::pair<int, quint16>, 4>;
     // The bits the field owns, as (image offset of a word, mask) pairs.
-    static QList<std::pair<int, quint16>> bits(const SettingField &field);
+    static Bits bits(const SettingField &field);
     // The field's stored contents, for telling two images apart by what they hold rather than by how
-    // it shows.
+    // it shows; sameStored compares them without copying.
     static QByteArray stored(const TDev &dev, const SettingField &field);
+    static bool sameStored(const TDev &a, const TDev &b, const SettingField &field);
 
     // The value in JSON: numbers as numbers, check boxes as booleans, the rest as strings.
     static QJsonValue json(const SettingField &field, const QString &text);

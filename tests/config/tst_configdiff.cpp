@@ -136,7 +136,7 @@ private slots:
                                          [](const ConfigDifference &d) { return d.key == "ip_channel.1.remote_port"; });
         QVERIFY(remote != differences.cend());
         QCOMPARE(remote->line(), "IP Канал 1 · Порт удалённый: 30010 → —");
-        QVERIFY(remote->newJson.isNull());
+        QVERIFY(ConfigDiff::json({*remote})["differences"][0]["new"].isNull());
     }
 
     void jsonGivesEachDifferenceWithItsValues()
