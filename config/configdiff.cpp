@@ -1,130 +1,188 @@
 #include "configdiff.h"
 
 #include "configblocks.h"
-#include "imagetext.h"
+#include "settingsdescription.h"
+#include "settingsexport.h"
+#include "settingvalue.h"
 #include "tdev.h"
 
 #include <QJsonArray>
-#include <algorithm>
+#include <array>
 
 namespace {
-const QString IdentityName = QStringLiteral("identity");
-const QString IdentifiersName = QStringLiteral("identifiers");
+// Where a setting is not part of an image (the other model's, or the other radio type's).
+const QString Absent = QStringLiteral("—");
+constexpr int Words = TDev::Size / 2;
 
-void compareFields(ConfigDifference::Section section, const QString &name, int offset, int size,
-                   const QList<ImageText::Field> &before, const QList<ImageText::Field> &after,
-                   QList<ConfigDifference> &differences)
+using Masks = std::array<quint16, Words>;
+
+// The bits the settings of an image own, word by word.
+void addOwned(const SettingsDescription &description, const TDev &dev, Masks &owned)
 {
-    for (qsizetype n = 0; n < before.size() && n < after.size(); ++n) {
-        if (before[n].text == after[n].text)
+    for (const SettingField &field : description.fields()) {
+        if (!description.applies(field, dev))
             continue;
-        ConfigDifference difference;
-        difference.section = section;
-        difference.block = name;
-        difference.blockOffset = offset;
-        difference.blockSize = size;
-        difference.field = before[n].label;
-        difference.oldText = before[n].text;
-        difference.newText = after[n].text;
-        difference.oldJson = before[n].json;
-        difference.newJson = after[n].json;
-        differences << difference;
+        for (const auto &[offset, mask] : SettingValue::bits(field))
+            owned[offset / 2] |= mask;
     }
 }
 
-QJsonObject pairs(const QList<ConfigDifference> &differences, ConfigDifference::Section section)
+QString withUnit(const SettingField &field, const QString &text)
 {
-    QJsonObject result;
-    for (const ConfigDifference &difference : differences) {
-        if (difference.section != section)
-            continue;
-        for (auto member = difference.oldJson.begin(); member != difference.oldJson.end(); ++member) {
-            const QJsonValue after = difference.newJson.value(member.key());
-            if (member.value() != after)
-                result.insert(member.key(), QJsonObject{{"old", member.value()}, {"new", after}});
+    return field.unit.isEmpty() || text == SettingValue::OffText ? text : text + u' ' + field.unit;
+}
+
+// The group a word lies in, as the description names it; the recorder's for output selector 4.
+const SettingGroup *groupAt(const SettingsDescription &description, int offset, int *blockOffset)
+{
+    const auto find = [&description](SettingGroup::Section section, BlockView::Kind kind, int index) {
+        for (const SettingGroup &group : description.groups()) {
+            if (group.section == section &&
+                (section != SettingGroup::Block || (group.kind == kind && group.index == index)))
+                return &group;
         }
+        return static_cast<const SettingGroup *>(nullptr);
+    };
+    if (offset >= TDev::IdentityOffset) {
+        *blockOffset = TDev::IdentityOffset;
+        return find(SettingGroup::Identity, BlockView::Link, 0);
     }
-    return result;
+    if (offset >= TDev::IdentifiersOffset) {
+        *blockOffset = TDev::IdentifiersOffset;
+        return find(SettingGroup::Identifiers, BlockView::Link, 0);
+    }
+    for (const ConfigBlocks::Block &block : ConfigBlocks::all()) {
+        if (offset < block.offset || offset >= block.offset + block.size)
+            continue;
+        *blockOffset = block.offset;
+        if (const SettingGroup *group = find(SettingGroup::Block, block.kind, block.index))
+            return group;
+        return find(SettingGroup::Block, BlockView::Record, 0);
+    }
+    return nullptr;
+}
+
+ConfigDifference::Section sectionOf(const SettingGroup &group)
+{
+    switch (group.section) {
+    case SettingGroup::Identity:
+        return ConfigDifference::Identity;
+    case SettingGroup::Identifiers:
+        return ConfigDifference::Identifiers;
+    case SettingGroup::Block:
+        break;
+    }
+    return ConfigDifference::Block;
+}
+
+ConfigDifference named(const SettingGroup &group)
+{
+    ConfigDifference difference;
+    difference.section = sectionOf(group);
+    difference.block = group.name;
+    difference.kind = group.kind;
+    difference.index = group.index;
+    return difference;
+}
+
+// The setting's difference, if the two images store it differently or only one has it: fa of the first
+// image's description, fb of the second's, each null where its image has no such setting.
+void compareField(const SettingsDescription &before, const TDev &a, const SettingField *fa,
+                  const SettingsDescription &after, const TDev &b, const SettingField *fb,
+                  QList<ConfigDifference> &differences)
+{
+    if (fa && !before.applies(*fa, a))
+        fa = nullptr;
+    if (fb && !after.applies(*fb, b))
+        fb = nullptr;
+    if ((!fa && !fb) || (fa && fb && SettingValue::sameStored(a, b, *fa)))
+        return;
+    const SettingField &field = fa ? *fa : *fb;
+    ConfigDifference difference = named(fa ? before.group(*fa) : after.group(*fb));
+    difference.key = field.key;
+    difference.field = field.label;
+    difference.unit = field.unit;
+    difference.offset = field.offset;
+    difference.setting = &field;
+    difference.oldValue = fa ? SettingValue::text(a, *fa) : QString();
+    difference.newValue = fb ? SettingValue::text(b, *fb) : QString();
+    difference.oldText = fa ? withUnit(*fa, difference.oldValue) : Absent;
+    difference.newText = fb ? withUnit(*fb, difference.newValue) : Absent;
+    if (fa && fb && difference.oldValue == difference.newValue) {
+        // Shown alike (a stored value beyond the window's range): what is stored tells them apart.
+        difference.oldText += QStringLiteral(" [0x") + SettingValue::stored(a, *fa).toHex().toUpper() + u']';
+        difference.newText += QStringLiteral(" [0x") + SettingValue::stored(b, *fb).toHex().toUpper() + u']';
+    }
+    differences << difference;
+}
+
+// A value as export writes it in JSON; null where the setting is not part of an image.
+QJsonValue jsonOf(const ConfigDifference &difference, const QString &text, const QString &value)
+{
+    if (!difference.setting)
+        return text;
+    return text == Absent ? QJsonValue() : SettingValue::json(*difference.setting, value);
 }
 } // namespace
 
 QList<ConfigDifference> ConfigDiff::compare(const TDev &before, const TDev &after)
 {
+    const SettingsDescription &a = SettingsDescription::of(before.modelWord());
+    const SettingsDescription &b = SettingsDescription::of(after.modelWord());
     QList<ConfigDifference> differences;
-    compareFields(ConfigDifference::Identity, IdentityName, TDev::IdentityOffset, TDev::IdentitySize,
-                  ImageText::identityFields(ImageText::identityOf(before)),
-                  ImageText::identityFields(ImageText::identityOf(after)), differences);
-    compareFields(ConfigDifference::Identifiers, IdentifiersName, TDev::IdentifiersOffset, TDev::IdentifiersSize,
-                  ImageText::identifierFields(before.identifiers()), ImageText::identifierFields(after.identifiers()),
-                  differences);
-    for (const ConfigBlocks::Block &block : ConfigBlocks::all()) {
-        for (int offset = block.offset; offset < block.offset + block.size; offset += 2) {
-            const quint16 old = before.word(offset);
-            const quint16 now = after.word(offset);
-            if (old == now)
-                continue;
-            ConfigDifference difference;
-            difference.block = block.name;
-            difference.blockOffset = block.offset;
-            difference.blockSize = block.size;
-            // Words are numbered from 1, as the blocks are.
-            difference.field = QStringLiteral("word %1 (offset %2)").arg((offset - block.offset) / 2 + 1).arg(offset);
-            difference.oldText = ImageText::hexWord(old);
-            difference.newText = ImageText::hexWord(now);
-            difference.oldJson = QJsonObject{{"offset", offset}, {"value", old}};
-            difference.newJson = QJsonObject{{"offset", offset}, {"value", now}};
-            difference.kind = block.kind;
-            difference.index = block.index;
-            difference.offset = offset;
-            differences << difference;
+    for (const SettingField &field : a.fields())
+        compareField(a, before, &field, b, after, &a == &b ? &field : b.find(field.key), differences);
+    if (&a != &b) {
+        for (const SettingField &field : b.fields()) {
+            if (!a.find(field.key))
+                compareField(a, before, nullptr, b, after, &field, differences);
         }
+    }
+
+    Masks owned{};
+    addOwned(a, before, owned);
+    addOwned(b, after, owned);
+    for (int offset = TDev::ConfigOffset; offset < TDev::Size; offset += 2) {
+        const quint16 old = before.word(offset);
+        const quint16 now = after.word(offset);
+        int blockOffset = 0;
+        const SettingGroup *group = (old ^ now) & ~owned[offset / 2] ? groupAt(a, offset, &blockOffset) : nullptr;
+        if (!group)
+            continue;
+        ConfigDifference difference = named(*group);
+        difference.key = SettingsExport::wordKey(offset);
+        // Words are numbered from 1 in their block, as the blocks are.
+        difference.field = QStringLiteral("Слово %1 (смещение %2)").arg((offset - blockOffset) / 2 + 1).arg(offset);
+        difference.offset = offset;
+        difference.oldText = SettingsExport::wordText(old);
+        difference.newText = SettingsExport::wordText(now);
+        difference.oldValue = difference.oldText;
+        difference.newValue = difference.newText;
+        differences << difference;
     }
     return differences;
 }
 
 QStringList ConfigDiff::lines(const QList<ConfigDifference> &differences)
 {
-    // The values line up across the whole listing, as in dump.
-    qsizetype width = 0;
-    for (const ConfigDifference &difference : differences)
-        width = std::max(width, difference.field.size());
     QStringList result;
-    QString block;
-    for (const ConfigDifference &difference : differences) {
-        if (difference.block != block) {
-            block = difference.block;
-            result << (difference.section == ConfigDifference::Block
-                           ? ImageText::blockHeader(block, difference.blockOffset, difference.blockSize)
-                           : block + u':');
-        }
-        result << QStringLiteral("  %1 %2 -> %3")
-                      .arg(difference.field + u':', -int(width + 1))
-                      .arg(difference.oldText, difference.newText);
-    }
+    for (const ConfigDifference &difference : differences)
+        result << difference.line() + QStringLiteral("  (") + difference.key + u')';
     return result;
 }
 
 QJsonObject ConfigDiff::json(const QList<ConfigDifference> &differences)
 {
-    QJsonArray blocks;
-    QJsonArray words;
-    for (qsizetype n = 0; n < differences.size(); ++n) {
-        const ConfigDifference &difference = differences[n];
-        if (difference.section != ConfigDifference::Block)
-            continue;
-        words.append(QJsonObject{{"offset", difference.offset},
-                                 {"old", difference.oldJson.value("value")},
-                                 {"new", difference.newJson.value("value")}});
-        if (n + 1 == differences.size() || differences[n + 1].block != difference.block) {
-            blocks.append(
-                QJsonObject{{"name", difference.block}, {"offset", difference.blockOffset}, {"words", words}});
-            words = QJsonArray();
-        }
+    QJsonArray list;
+    for (const ConfigDifference &difference : differences) {
+        QJsonObject each{{"key", difference.key},
+                         {"block", difference.block},
+                         {"label", difference.field},
+                         {"old", jsonOf(difference, difference.oldText, difference.oldValue)},
+                         {"new", jsonOf(difference, difference.newText, difference.newValue)}};
+        if (!difference.unit.isEmpty())
+            each.insert("unit", difference.unit);
+        list.append(each);
     }
-    return QJsonObject{
-        {"equal", differences.isEmpty()},
-        {"identity", pairs(differences, ConfigDifference::Identity)},
-        {"identifiers", pairs(differences, ConfigDifference::Identifiers)},
-        {"blocks", blocks},
-    };
+    return QJsonObject{{"equal", differences.isEmpty()}, {"differences", list}};
 }

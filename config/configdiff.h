@@ -8,17 +8,18 @@
 
 struct TDev;
 
-// Compares two configuration images field by field: identity, identifiers and every word of every
-// configuration block. The check words are left out: they follow from what is compared.
+// Compares two configuration images setting by setting, by what each stores rather than by how it
+// shows: identity, identifiers and every block's settings, then the words whose bits no setting shows.
+// The check words are left out: they follow from what is compared.
 class ConfigDiff
 {
 public:
-    // In the order dump shows them; empty when the images hold the same settings.
+    // In the order of the settings description; empty when the images hold the same settings.
     static QList<ConfigDifference> compare(const TDev &before, const TDev &after);
 
-    // Block by block: the block's line as dump opens it, then "field: old -> new".
+    // One line per difference: "IP Канал 3 · Порт удалённый: 5000 → 5001  (ip_channel.3.remote_port)".
     static QStringList lines(const QList<ConfigDifference> &differences);
-    // Shaped as dump's JSON: "identity" and "identifiers" with {"old", "new"} per differing member,
-    // "blocks" with the differing words of each block by image offset.
+    // {"equal": ..., "differences": [{"key", "block", "label", "old", "new", "unit"}]}, each value as
+    // export writes it in JSON, null where the setting is not part of an image.
     static QJsonObject json(const QList<ConfigDifference> &differences);
 };

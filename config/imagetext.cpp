@@ -8,6 +8,7 @@
 
 #include <QJsonArray>
 #include <QtEndian>
+#include <iterator>
 
 ImageText::Identity ImageText::identityOf(const TDev &dev)
 {
@@ -24,7 +25,11 @@ QString ImageText::line(const QString &label, const QString &value)
 
 QString ImageText::hexWord(quint16 value)
 {
-    return QStringLiteral("0x") + QStringLiteral("%1").arg(value, 4, 16, QLatin1Char('0')).toUpper();
+    // Built in place: a dump has some four hundred of them.
+    static constexpr char16_t Digits[] = u"0123456789ABCDEF";
+    const char16_t text[] = {
+        u'0', u'x', Digits[value >> 12], Digits[(value >> 8) & 15], Digits[(value >> 4) & 15], Digits[value & 15]};
+    return QString(reinterpret_cast<const QChar *>(text), std::size(text));
 }
 
 QString ImageText::version(quint16 word)
@@ -137,14 +142,19 @@ QString ImageText::blockHeader(const QString &name, int offset, int size)
     return QStringLiteral("%1 (offset %2, %3 words):").arg(name).arg(offset).arg(size / 2);
 }
 
-QStringList ImageText::dumpLines(const TDev &dev)
+QStringList ImageText::checkLines(const TDev &dev)
 {
     const quint16 fileCheck = qFromBigEndian<quint16>(dev.bytes + TDev::FileCheckOffset);
-    QStringList result = {
+    return {
         line(QStringLiteral("File check word"), hexWord(fileCheck) + u' ' + validity(DevImage::hasValidFileCheck(dev))),
         line(QStringLiteral("Device check word"),
              hexWord(storedDeviceCheck(dev)) + u' ' + validity(storedDeviceCheck(dev) == deviceCheck(dev))),
     };
+}
+
+QStringList ImageText::dumpLines(const TDev &dev)
+{
+    QStringList result = checkLines(dev);
     result << identityLines(identityOf(dev)) << identifierLines(dev.identifiers());
     for (const ConfigBlocks::Block &block : ConfigBlocks::all()) {
         result << blockHeader(block.name, block.offset, block.size);
@@ -160,9 +170,18 @@ QStringList ImageText::dumpLines(const TDev &dev)
     return result;
 }
 
-QJsonObject ImageText::dumpJson(const TDev &dev)
+QJsonObject ImageText::checkJson(const TDev &dev)
 {
     const quint16 fileCheck = qFromBigEndian<quint16>(dev.bytes + TDev::FileCheckOffset);
+    return QJsonObject{
+        {"fileCheck", QJsonObject{{"value", fileCheck}, {"valid", DevImage::hasValidFileCheck(dev)}}},
+        {"deviceCheck",
+         QJsonObject{{"value", storedDeviceCheck(dev)}, {"valid", storedDeviceCheck(dev) == deviceCheck(dev)}}},
+    };
+}
+
+QJsonObject ImageText::dumpJson(const TDev &dev)
+{
     QJsonArray blocks;
     for (const ConfigBlocks::Block &each : ConfigBlocks::all()) {
         QJsonArray words;
@@ -170,12 +189,9 @@ QJsonObject ImageText::dumpJson(const TDev &dev)
             words.append(dev.word(offset));
         blocks.append(QJsonObject{{"name", each.name}, {"offset", each.offset}, {"words", words}});
     }
-    return QJsonObject{
-        {"fileCheck", QJsonObject{{"value", fileCheck}, {"valid", DevImage::hasValidFileCheck(dev)}}},
-        {"deviceCheck",
-         QJsonObject{{"value", storedDeviceCheck(dev)}, {"valid", storedDeviceCheck(dev) == deviceCheck(dev)}}},
-        {"identity", json(identityFields(identityOf(dev)))},
-        {"identifiers", json(identifierFields(dev.identifiers()))},
-        {"blocks", blocks},
-    };
+    QJsonObject result = checkJson(dev);
+    result.insert("identity", json(identityFields(identityOf(dev))));
+    result.insert("identifiers", json(identifierFields(dev.identifiers())));
+    result.insert("blocks", blocks);
+    return result;
 }

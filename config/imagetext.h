@@ -28,6 +28,10 @@ public:
     static QList<Field> identifierFields(const quint8 *block);
     static QStringList identityLines(const Identity &identity);
     static QStringList identifierLines(const quint8 *block);
+    // The file and device check words, each with whether it holds.
+    static QStringList checkLines(const TDev &dev);
+    // The same as the members "fileCheck" and "deviceCheck" of the dump's JSON.
+    static QJsonObject checkJson(const TDev &dev);
     // Check words, identity, identifiers and the words of every configuration block.
     static QStringList dumpLines(const TDev &dev);
     static QJsonObject dumpJson(const TDev &dev);

@@ -144,10 +144,14 @@ void ConfigCompare::fill()
         for (int column = 0; column < texts.size(); ++column) {
             ui->tDiff->setItem(row, column, new QTableWidgetItem(texts[column]));
         }
-        // A word's value in decimal too: ports, levels and counts are known that way.
-        if (difference.section == ConfigDifference::Block) {
-            ui->tDiff->item(row, CurrentColumn)->setToolTip(QString::number(difference.oldJson.value("value").toInt()));
-            ui->tDiff->item(row, OtherColumn)->setToolTip(QString::number(difference.newJson.value("value").toInt()));
+        // The setting's key, as t530ctl get and set name it.
+        ui->tDiff->item(row, FieldColumn)->setToolTip(difference.key);
+        // A word that no setting shows has its value in decimal too.
+        if (difference.key.startsWith(QLatin1String("word."))) {
+            ui->tDiff->item(row, CurrentColumn)
+                ->setToolTip(QString::number(difference.oldText.mid(2).toUInt(nullptr, 16)));
+            ui->tDiff->item(row, OtherColumn)
+                ->setToolTip(QString::number(difference.newText.mid(2).toUInt(nullptr, 16)));
         }
         if (!texts.constLast().isEmpty()) {
             ui->tDiff->item(row, WindowColumn)->setToolTip(tr("Двойной щелчок открывает окно"));

@@ -14,9 +14,10 @@ class ConfigCompareClass;
 
 class TThread;
 
-// Lists the fields in which the open configuration differs from another one, a file's or the connected
-// controller's: block, field, both values and the device tree item whose window edits the field. A
-// double click on a row asks for that window (openItem); the open configuration itself is never changed.
+// Lists the settings in which the open configuration differs from another one, a file's or the connected
+// controller's: the group as the device tree names it, the window's label (the key as its tool tip), both
+// values in the window's unit, and the tree item whose window edits it. A double click on a row asks for
+// that window (openItem); the open configuration itself is never changed.
 class ConfigCompare : public QWidget
 {
     Q_OBJECT

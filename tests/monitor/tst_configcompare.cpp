@@ -2,6 +2,7 @@
 #include "configcompare.h"
 #include "devimage.h"
 #include "fakeclock.h"
+#include "settingsdescription.h"
 #include "tthread.h"
 #include "virtualcontroller.h"
 
@@ -17,10 +18,7 @@
 namespace {
 TDev image()
 {
-    TDev dev = DevImage::create(TDev::ModelLT, QDate(2025, 6, 1));
-    for (int offset = TDev::ConfigOffset; offset < TDev::IdentifiersOffset; offset += 2)
-        dev.setWord(offset, quint16(offset));
-    return dev;
+    return SettingsDescription::newImage(TDev::ModelLT, QDate(2025, 6, 1));
 }
 
 // The tree's names for the blocks a test changes; the shell gives the real ones.
@@ -85,26 +83,57 @@ private slots:
     {
         TDev current = image();
         TDev file = current;
-        file.setWord(384, 0x0101);
-        file.setWord(702, 0x0003);
+        file.setWord(396, 5001);
+        file.setWord(702, 0x0000);
+        file.setWord(192, 0x2A05);
+        ConfigCompare window(&current, file, "b.mcd", locate);
+        auto *table = window.findChild<QTableWidget *>("tDiff");
+        QCOMPARE(table->rowCount(), 3);
+        QCOMPARE(table->horizontalHeaderItem(3)->text(), "b.mcd");
+        QCOMPARE(row(table, 0), (QStringList{"IP Канал 3", "Порт удалённый", "30012", "5001", "Сеть - IP Канал 3"}));
+        QCOMPARE(table->item(0, 1)->toolTip(), "ip_channel.3.remote_port");
+        QCOMPARE(row(table, 1), (QStringList{"GPIO - Порт 1", "Режим работы", "Вход", "Отключен", ""}));
+        // Bits no setting shows: the word, its value in decimal on hover.
+        QCOMPARE(row(table, 2), (QStringList{"Усилитель НЧ", "Слово 1 (смещение 192)", "0x2A00", "0x2A05", ""}));
+        QCOMPARE(table->item(2, 2)->toolTip(), "10752");
+        QCOMPARE(table->item(2, 3)->toolTip(), "10757");
+        QCOMPARE(window.findChild<QLabel *>("lStatus")->text(), "Различающихся полей: 3");
+    }
+
+    void valuesAreShownInTheWindowsUnits()
+    {
+        TDev current = image();
+        TDev file = current;
+        file.setWord(100, 0x100F);
+        ConfigCompare window(&current, file, "b.mcd", locate);
+        auto *table = window.findChild<QTableWidget *>("tDiff");
+        QCOMPARE(row(table, 0), (QStringList{"Радио 1 - Вход микрофона", "Усиление", "0 дБ", "7.5 дБ", ""}));
+    }
+
+    void identityIsComparedByItsWords()
+    {
+        // Both serials show as "0x1234500" in the information window.
+        TDev current = image();
+        TDev file = current;
+        current.setWord(TDev::IdentityOffset + 4, 0x0001);
+        current.setWord(TDev::IdentityOffset + 6, 0x2345);
+        file.setWord(TDev::IdentityOffset + 4, 0x0012);
+        file.setWord(TDev::IdentityOffset + 6, 0x0345);
+        file.setWord(TDev::IdentifiersOffset + 6, 17);
         ConfigCompare window(&current, file, "b.mcd", locate);
         auto *table = window.findChild<QTableWidget *>("tDiff");
         QCOMPARE(table->rowCount(), 2);
-        QCOMPARE(table->horizontalHeaderItem(3)->text(), "b.mcd");
         QCOMPARE(row(table, 0),
-                 (QStringList{"IP channel 3", "word 4 (offset 384)", "0x0180", "0x0101", "Сеть - IP Канал 3"}));
-        QCOMPARE(row(table, 1), (QStringList{"GPIO port 1", "word 1 (offset 702)", "0x02BE", "0x0003", ""}));
-        QCOMPARE(table->item(0, 2)->toolTip(), "384");
-        QCOMPARE(table->item(0, 3)->toolTip(), "257");
-        QCOMPARE(window.findChild<QLabel *>("lStatus")->text(), "Различающихся полей: 2");
+                 (QStringList{"Информация", "Процессор S/N", "0001-2345-0000-0000", "0012-0345-0000-0000", ""}));
+        QCOMPARE(row(table, 1), (QStringList{"Информация", "Сер. номер", "0", "17", ""}));
     }
 
     void doubleClickAsksForTheEditor()
     {
         TDev current = image();
         TDev file = current;
-        file.setWord(384, 0x0101);
-        file.setWord(702, 0x0003);
+        file.setWord(396, 5001);
+        file.setWord(702, 0x0000);
         ConfigCompare window(&current, file, "b.mcd", locate);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -158,9 +187,7 @@ private slots:
         QCOMPARE(table->horizontalHeaderItem(3)->text(), "Контроллер");
         QCOMPARE(table->rowCount(), 1);
         QCOMPARE(row(table, 0),
-                 (QStringList{"IP channel 2", "word 4 (offset 330)",
-                              "0x" + QString::number(old + 1, 16).rightJustified(4, '0').toUpper(),
-                              "0x" + QString::number(old, 16).rightJustified(4, '0').toUpper(), "Сеть - IP Канал 2"}));
+                 (QStringList{"IP Канал 2", "Маска подсети", "255.255.255.1", "255.255.255.0", "Сеть - IP Канал 2"}));
         QCOMPARE(QByteArray(reinterpret_cast<const char *>(current.bytes), TDev::Size),
                  QByteArray(reinterpret_cast<const char *>(before.bytes), TDev::Size));
 

@@ -81,9 +81,10 @@ private slots:
         auto *table = window->findChild<QTableWidget *>("tDiff");
         QCOMPARE(table->rowCount(), 1);
         QCOMPARE(table->horizontalHeaderItem(3)->text(), "a.mcd");
-        QCOMPARE(table->item(0, 0)->text(), "IP channel 3");
-        QCOMPARE(table->item(0, 2)->text(), "0x" + QString::number(old + 100, 16).toUpper());
-        QCOMPARE(table->item(0, 3)->text(), "0x" + QString::number(old, 16).toUpper());
+        QCOMPARE(table->item(0, 0)->text(), "IP Канал 3");
+        QCOMPARE(table->item(0, 1)->text(), "Порт");
+        QCOMPARE(table->item(0, 2)->text(), QString::number(old + 100));
+        QCOMPARE(table->item(0, 3)->text(), QString::number(old));
         QCOMPARE(table->item(0, 4)->text(), ChannelWindow);
 
         // The editor was closed by its save; a double click opens it again, as the tree does.
@@ -128,9 +129,9 @@ private slots:
         auto *table = window->findChild<QTableWidget *>("tDiff");
         QCOMPARE(table->rowCount(), 1);
         QCOMPARE(table->horizontalHeaderItem(3)->text(), "Контроллер");
-        QCOMPARE(table->item(0, 3)->text(), "0x" + QString::number(old, 16).toUpper());
+        QCOMPARE(table->item(0, 3)->text(), QString::number(old));
         // The read for the comparison left the open configuration as the editor kept it.
-        QCOMPARE(table->item(0, 2)->text(), "0x" + QString::number(old + 100, 16).toUpper());
+        QCOMPARE(table->item(0, 2)->text(), QString::number(old + 100));
         emit table->cellDoubleClicked(0, 0);
         fx.settle();
         QCOMPARE(fx.childWindow(ChannelWindow)->findChild<QSpinBox *>("sPort")->value(), old + 100);
@@ -153,7 +154,7 @@ private slots:
         fx.settle();
         auto *table = compareWindow(FileWindow)->findChild<QTableWidget *>("tDiff");
         QCOMPARE(table->rowCount(), 1);
-        QCOMPARE(table->item(0, 1)->text(), "Serial number");
+        QCOMPARE(table->item(0, 1)->text(), "Сер. номер");
         QCOMPARE(table->item(0, 4)->text(), "Информация");
     }
 };

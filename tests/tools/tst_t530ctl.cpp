@@ -4,6 +4,7 @@
 #include "identifiers.h"
 #include "mcdfile.h"
 #include "servicecodes.h"
+#include "settingsdescription.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
+#include <cstring>
 
 #ifdef Q_OS_UNIX
 #include <csignal>
@@ -47,6 +49,12 @@ TDev image(quint16 model)
     for (int offset = TDev::ConfigOffset; offset < TDev::IdentifiersOffset; offset += 2)
         dev.setWord(offset, quint16(offset * 7));
     return dev;
+}
+
+// A new configuration, every setting as "Создать" gives it.
+TDev newImage(quint16 model)
+{
+    return SettingsDescription::newImage(model, QDate(2025, 6, 1));
 }
 
 TDev withVersion(TDev dev, quint16 version)
@@ -191,10 +199,12 @@ private Q_SLOTS:
         const Run run = ctl({"--help"});
         QCOMPARE(run.status, 0);
         for (const char *command :
-             {"info", "read -o FILE.mcd", "write FILE.mcd", "dump FILE.mcd [--json]",
-              "diff A.mcd B.mcd|--controller [--json]", "load-dsp FILE.rom", "load-mcu FILE.bin", "boot-dsp FILE.rom",
-              "load-id FILE.mcd", "stats [--channel N | --radio N]", "set-service-code --level N",
-              "new --model LT|NT -o FILE.mcd", "monitor --channel N --seconds S -o FILE.wav"})
+             {"info", "read -o FILE.mcd", "write FILE.mcd", "dump FILE.mcd [--words] [--json]", "get FILE.mcd [KEY...]",
+              "set FILE.mcd KEY=VALUE...", "export FILE.mcd [-o FILE] [--json]",
+              "import FILE -o FILE.mcd [--model LT|NT] [--check]", "diff A.mcd B.mcd|--controller [--json]",
+              "load-dsp FILE.rom", "load-mcu FILE.bin", "boot-dsp FILE.rom", "load-id FILE.mcd",
+              "stats [--channel N | --radio N]", "set-service-code --level N", "new --model LT|NT -o FILE.mcd",
+              "monitor --channel N --seconds S -o FILE.wav"})
             QVERIFY2(run.out.contains(command), command);
         QVERIFY(run.out.contains("--service-code"));
         QVERIFY(run.out.contains("Exit status"));
@@ -377,15 +387,34 @@ private Q_SLOTS:
         QCOMPARE(McdFile::read(path("back.mcd"), back), McdFile::Result::Ok);
         QCOMPARE(QByteArray(reinterpret_cast<const char *>(back.bytes) + TDev::ConfigOffset, TDev::ConfigSize),
                  QByteArray(reinterpret_cast<const char *>(dev.bytes) + TDev::ConfigOffset, TDev::ConfigSize));
-        const Run dump = ctl({"dump", "back.mcd"});
+        const Run dump = ctl({"dump", "back.mcd", "--words"});
         QVERIFY(dump.out.contains("IP channel 1 (offset 270, 27 words):\n  0xBEEF "));
     }
 
-    void dumpJsonHasEveryBlockWord()
+    void dumpShowsEverySettingByKeyAndLabel()
+    {
+        QVERIFY(writeAll(path("nt.mcd"), fileOf(newImage(TDev::ModelNT))));
+        const Run run = ctl({"dump", "nt.mcd"});
+        QCOMPARE(run.status, 0);
+        QVERIFY(run.out.contains(
+            QRegularExpression("^IP Канал 3 \\[ip_channel\\.3\\]\n  ip_channel\\.3\\.ip +IP-адрес: 192\\.168\\.1\\.26$",
+                               QRegularExpression::MultilineOption)));
+        QVERIFY(run.out.contains(QRegularExpression("^  input\\.1\\.additional_line_db +Дополн\\.: 0 дБ$",
+                                                    QRegularExpression::MultilineOption)));
+        QVERIFY(!run.out.contains("remote_port"));
+
+        const QJsonObject json = QJsonDocument::fromJson(ctl({"dump", "nt.mcd", "--json"}).out.toUtf8()).object();
+        QCOMPARE(json["fileCheck"]["valid"].toBool(), true);
+        QCOMPARE(json["identity"]["model"].toString(), "T-530NT");
+        QCOMPARE(json["ip_channel.3"]["port"].toInt(), 30012);
+        QCOMPARE(json["decoder.8"]["length_ms"].toInt(), 60);
+    }
+
+    void dumpWordsHasEveryBlockWord()
     {
         const TDev dev = image(TDev::ModelNT);
         QVERIFY(writeAll(path("nt.mcd"), fileOf(dev)));
-        const Run run = ctl({"dump", "nt.mcd", "--json"});
+        const Run run = ctl({"dump", "nt.mcd", "--words", "--json"});
         QCOMPARE(run.status, 0);
         QJsonParseError error;
         const QJsonObject json = QJsonDocument::fromJson(run.out.toUtf8(), &error).object();
@@ -413,33 +442,33 @@ private Q_SLOTS:
             }
         }
         QCOMPARE(next, TDev::IdentifiersOffset);
-        QVERIFY(ctl({"dump", "nt.mcd"}).out.contains("decoder of IP channel 8 (offset 264, 3 words):"));
+        QVERIFY(ctl({"dump", "nt.mcd", "--words"}).out.contains("decoder of IP channel 8 (offset 264, 3 words):"));
     }
 
-    void diffNamesEachDifferingField_data()
+    void diffNamesEachDifferingSetting_data()
     {
-        QTest::addColumn<QList<int>>("offsets");
+        QTest::addColumn<QList<int>>("words");
         QTest::addColumn<int>("status");
         QTest::addColumn<QStringList>("lines");
         QTest::newRow("identical") << QList<int>{} << 0 << QStringList{};
-        QTest::newRow("one IP channel field")
-            << QList<int>{384} << 1
-            << QStringList{"IP channel 3 (offset 378, 27 words):", "  word 4 (offset 384): 0x0A80 -> 0xBEEF"};
-        QTest::newRow("two blocks")
-            << QList<int>{4, 702} << 1
-            << QStringList{"radio interface 1 (offset 4, 13 words):", "  word 1 (offset 4):   0x001C -> 0xBEEF",
-                           "GPIO port 1 (offset 702, 2 words):", "  word 1 (offset 702): 0x1332 -> 0xBEEF"};
+        QTest::newRow("remote port") << QList<int>{396, 5001} << 1
+                                     << QStringList{"IP Канал 3 · Порт удалённый: 30012 → 5001  "
+                                                    "(ip_channel.3.remote_port)"};
+        QTest::newRow("two blocks") << QList<int>{702, 0, 100, 0x100F} << 1
+                                    << QStringList{
+                                           "Радио 1 - Вход микрофона · Усиление: 0 дБ → 7.5 дБ  (input.1.gain_db)",
+                                           "GPIO - Порт 1 · Режим работы: Вход → Отключен  (gpio.1.mode)"};
     }
 
-    void diffNamesEachDifferingField()
+    void diffNamesEachDifferingSetting()
     {
-        QFETCH(QList<int>, offsets);
+        QFETCH(QList<int>, words);
         QFETCH(int, status);
         QFETCH(QStringList, lines);
-        const TDev dev = image(TDev::ModelLT);
+        const TDev dev = newImage(TDev::ModelLT);
         TDev changed = dev;
-        for (const int offset : offsets)
-            changed.setWord(offset, 0xBEEF);
+        for (int i = 0; i < words.size(); i += 2)
+            changed.setWord(words[i], quint16(words[i + 1]));
         QVERIFY(writeAll(path("a.mcd"), fileOf(dev)));
         QVERIFY(writeAll(path("b.mcd"), fileOf(changed)));
 
@@ -450,16 +479,14 @@ private Q_SLOTS:
         const Run json = ctl({"diff", "a.mcd", "b.mcd", "--json"});
         QCOMPARE(json.status, status);
         const QJsonObject object = QJsonDocument::fromJson(json.out.toUtf8()).object();
-        QCOMPARE(object["equal"].toBool(), offsets.isEmpty());
-        QList<int> found;
-        for (const QJsonValue &block : object["blocks"].toArray()) {
-            for (const QJsonValue &word : block["words"].toArray()) {
-                QCOMPARE(word["old"].toInt(), int(dev.word(word["offset"].toInt())));
-                QCOMPARE(word["new"].toInt(), 0xBEEF);
-                found << word["offset"].toInt();
-            }
-        }
-        QCOMPARE(found, offsets);
+        QCOMPARE(object["equal"].toBool(), words.isEmpty());
+        QStringList keys;
+        for (const QJsonValue &difference : object["differences"].toArray())
+            keys << difference["key"].toString();
+        QStringList expected;
+        for (const QString &line : lines)
+            expected << line.section("  (", 1).chopped(1);
+        QCOMPARE(keys, expected);
     }
 
     void diffAgainstTheController()
@@ -471,21 +498,25 @@ private Q_SLOTS:
 
         TDev dev;
         QCOMPARE(McdFile::read(path("a.mcd"), dev), McdFile::Result::Ok);
+        // IP channel 4's own address, its first octet.
         const quint16 old = dev.word(440);
         dev.setWord(440, quint16(old ^ 0x0100));
-        Identifiers::setSerial(dev.identifiers(), 4321);
+        Identifiers::setSerial(dev.identifiers(), 999);
         QVERIFY(writeAll(path("a.mcd"), fileOf(dev)));
         const Run differ = ctl({virtualState(), "diff", "a.mcd", "--controller", "--json"});
         QCOMPARE(differ.status, 1);
-        const QJsonObject object = QJsonDocument::fromJson(differ.out.toUtf8()).object();
-        QCOMPARE(object["identifiers"]["serialNumber"]["old"].toInt(), 4321);
-        QCOMPARE(object["identity"].toObject(), QJsonObject());
-        const QJsonArray blocks = object["blocks"].toArray();
-        QCOMPARE(blocks.size(), 1);
-        QCOMPARE(blocks[0]["name"].toString(), "IP channel 4");
-        QCOMPARE(blocks[0]["words"][0]["offset"].toInt(), 440);
-        QCOMPARE(blocks[0]["words"][0]["old"].toInt(), int(old ^ 0x0100));
-        QCOMPARE(blocks[0]["words"][0]["new"].toInt(), int(old));
+        const QJsonArray differences = QJsonDocument::fromJson(differ.out.toUtf8()).object()["differences"].toArray();
+        QCOMPARE(differences.size(), 2);
+        QCOMPARE(differences[0]["key"].toString(), "identifiers.serial_number");
+        QCOMPARE(differences[0]["label"].toString(), "Сер. номер");
+        QCOMPARE(differences[0]["old"].toInt(), 999);
+        QCOMPARE(differences[1]["key"].toString(), "ip_channel.4.ip");
+        QCOMPARE(differences[1]["block"].toString(), "IP Канал 4");
+        QCOMPARE(differences[1]["new"].toString(), QStringLiteral("%1.%2.%3.%4")
+                                                       .arg(old >> 8)
+                                                       .arg(old & 0xFF)
+                                                       .arg(dev.word(442) >> 8)
+                                                       .arg(dev.word(442) & 0xFF));
     }
 
     void diffRefusesWhatItCannotCompare_data()
@@ -507,6 +538,165 @@ private Q_SLOTS:
         const Run run = ctl(arguments);
         QCOMPARE(run.status, 2);
         QCOMPARE(run.out, QString());
+    }
+
+    void getPrintsSettingsByKey()
+    {
+        QVERIFY(writeAll(path("lt.mcd"), fileOf(newImage(TDev::ModelLT))));
+        const Run all = ctl({"get", "lt.mcd"});
+        QCOMPARE(all.status, 0);
+        QVERIFY(all.out.startsWith("identity.model = T-530LT\nidentity.software_version = 1.4\n"));
+        QVERIFY(all.out.contains("\nip_channel.3.remote_port = 30012\n"));
+        const Run some = ctl({"get", "lt.mcd", "ip_channel.3.remote_port", "decoder.2"});
+        QCOMPARE(some.status, 0);
+        QCOMPARE(some.out,
+                 "ip_channel.3.remote_port = 30012\ndecoder.2.mode = Фиксированный\ndecoder.2.length_ms = 60\n");
+    }
+
+    void getRefusesWhatTheFileHasNot_data()
+    {
+        QTest::addColumn<int>("model");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("unknown") << int(TDev::ModelLT) << "ip_chanel.3"
+                                 << "t530ctl: unknown key \"ip_chanel.3\"\n";
+        QTest::newRow("other type") << int(TDev::ModelLT) << "radio.2.volume"
+                                    << "t530ctl: radio.2.volume: it applies only while radio.2.type is \"MOTOROLA GM "
+                                       "1x1\"\n";
+        QTest::newRow("other model") << int(TDev::ModelNT) << "ip_channel.1.remote_port"
+                                     << "t530ctl: ip_channel.1.remote_port does not apply to the T-530NT\n";
+    }
+    void getRefusesWhatTheFileHasNot()
+    {
+        QFETCH(int, model);
+        QFETCH(QString, key);
+        QFETCH(QString, message);
+        QVERIFY(writeAll(path("a.mcd"), fileOf(newImage(quint16(model)))));
+        const Run run = ctl({"get", "a.mcd", "decoder.1", key});
+        QCOMPARE(run.status, 2);
+        QCOMPARE(run.out, QString());
+        QCOMPARE(run.err, message);
+    }
+
+    void setChangesSettingsAndReplacesTheFile()
+    {
+        const TDev dev = newImage(TDev::ModelLT);
+        QVERIFY(writeAll(path("lt.mcd"), fileOf(dev)));
+        const Run run = ctl({"set", "lt.mcd", "radio.1.type=Отключен", "ip_channel.3.remote_port=5001"});
+        QCOMPARE(run.status, 0);
+        QCOMPARE(run.out, "ip_channel.3.remote_port: 30012 → 5001\nradio.1.type: MOTOROLA GM 1x1 → Отключен\n");
+        QVERIFY2(run.err.contains("t530ctl: 2 setting(s) changed in lt.mcd"), qPrintable(run.err));
+        TDev expected = dev;
+        expected.setWord(396, 5001);
+        expected.setWord(4, 4);
+        QCOMPARE(readAll(path("lt.mcd")), fileOf(expected));
+        QCOMPARE(ctl({"get", "lt.mcd", "ip_channel.3.remote_port"}).out, "ip_channel.3.remote_port = 5001\n");
+    }
+
+    void setRefusalLeavesTheFileAsItWas()
+    {
+        const QByteArray file = fileOf(newImage(TDev::ModelLT));
+        QVERIFY(writeAll(path("lt.mcd"), file));
+        const Run run =
+            ctl({"set", "lt.mcd", "ip_channel.3.remote_port=70000", "radio.1.type=GM", "ip_channel.3.port=5000"});
+        QCOMPARE(run.status, 2);
+        QCOMPARE(run.out, QString());
+        QCOMPARE(run.err,
+                 "t530ctl: ip_channel.3.remote_port: \"70000\" is not allowed (allowed: 1025..65535)\n"
+                 "t530ctl: radio.1.type: \"GM\" is not allowed (allowed: \"Простой 1xN\", \"MOTOROLA GM 1x1\", "
+                 "\"MOTOROLA CM 1xN\", \"MOTOROLA DM 1xN\", \"Отключен\")\n"
+                 "t530ctl: 2 value(s) refused; lt.mcd was left as it was\n");
+        QCOMPARE(readAll(path("lt.mcd")), file);
+    }
+
+    void setWithWhatGetPrintsChangesNothing()
+    {
+        QCOMPARE(ctl({"--virtual", "--virtual-model=NT", "read", "-o", "a.mcd"}).status, 0);
+        const QByteArray before = readAll(path("a.mcd"));
+        QStringList arguments = {"set", "a.mcd"};
+        for (const QString &line : ctl({"get", "a.mcd"}).out.split(u'\n', Qt::SkipEmptyParts))
+            arguments << line.section(" = ", 0, 0) + u'=' + line.section(" = ", 1);
+        QVERIFY(arguments.size() > 300);
+        const Run run = ctl(arguments);
+        QCOMPARE(run.status, 0);
+        QVERIFY2(run.err.contains("nothing changed; a.mcd was left as it was"), qPrintable(run.err));
+        QCOMPARE(readAll(path("a.mcd")), before);
+    }
+
+    void importOfExportGivesTheSameBytes_data()
+    {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<bool>("json");
+        for (const char *model : {"LT", "NT"}) {
+            QTest::addRow("%s text", model) << model << false;
+            QTest::addRow("%s JSON", model) << model << true;
+        }
+    }
+    void importOfExportGivesTheSameBytes()
+    {
+        QFETCH(QString, model);
+        QFETCH(bool, json);
+        // The controller's configuration, device check word and all.
+        QCOMPARE(ctl({"--virtual", "--virtual-model=" + model, "read", "-o", "unit.mcd"}).status, 0);
+        QStringList exported = {"export", "unit.mcd", "-o", "unit.txt"};
+        if (json)
+            exported << "--json";
+        const Run written = ctl(exported);
+        QCOMPARE(written.status, 0);
+        QVERIFY(written.err.contains("settings written to unit.txt"));
+        const Run imported = ctl({"import", "unit.txt", "-o", "back.mcd"});
+        QCOMPARE(imported.status, 0);
+        QVERIFY2(imported.err.contains("T-530" + model + " configuration written to back.mcd"),
+                 qPrintable(imported.err));
+        QCOMPARE(readAll(path("back.mcd")), readAll(path("unit.mcd")));
+
+        // The same through a pipe.
+        input = ctl(exported.mid(0, 2) + (json ? QStringList{"--json"} : QStringList{})).out.toUtf8();
+        QCOMPARE(input, readAll(path("unit.txt")));
+        QCOMPARE(ctl({"import", "-", "-o", "piped.mcd"}).status, 0);
+        QCOMPARE(readAll(path("piped.mcd")), readAll(path("unit.mcd")));
+    }
+
+    void importRefusesWithLineAndKey()
+    {
+        QVERIFY(writeAll(path("unit.txt"), "# unit 17\nidentity.model = T-530LT\nip_channel.3.remote_port = 70000\n\n"
+                                           "ip_channel.3.prot = 5000\n"));
+        const Run run = ctl({"import", "unit.txt", "-o", "unit.mcd"});
+        QCOMPARE(run.status, 2);
+        QCOMPARE(run.err, "t530ctl: unit.txt: line 3: ip_channel.3.remote_port: \"70000\" is not allowed (allowed: "
+                          "1025..65535)\n"
+                          "t530ctl: unit.txt: line 5: unknown key \"ip_channel.3.prot\"\n"
+                          "t530ctl: 2 refusal(s) in unit.txt; nothing was written\n");
+        QVERIFY(!QFile::exists(path("unit.mcd")));
+
+        const Run checked = ctl({"import", "unit.txt", "--check"});
+        QCOMPARE(checked.status, 2);
+        QCOMPARE(checked.err, run.err);
+    }
+
+    void importTakesTheModelsDefaults()
+    {
+        QVERIFY(writeAll(path("two.txt"), "ip_channel.3.port = 5000\nradio.1.type = Отключен\n"));
+        const Run unknown = ctl({"import", "two.txt", "-o", "two.mcd"});
+        QCOMPARE(unknown.status, 2);
+        QVERIFY(unknown.err.contains("the model is not given: add --model LT|NT or an identity.model line"));
+
+        const Run checked = ctl({"import", "two.txt", "--model", "NT", "--check"});
+        QCOMPARE(checked.status, 0);
+        QVERIFY2(checked.err.contains("two.txt: 2 setting(s) and word(s) of a T-530NT configuration"),
+                 qPrintable(checked.err));
+        QVERIFY(!QFile::exists(path("two.mcd")));
+
+        QCOMPARE(ctl({"import", "two.txt", "--model", "NT", "-o", "two.mcd"}).status, 0);
+        TDev expected = newImage(TDev::ModelNT);
+        expected.setWord(270 + 2 * 54 + 16, 5000);
+        expected.setWord(4, 4);
+        TDev written;
+        QCOMPARE(McdFile::read(path("two.mcd"), written), McdFile::Result::Ok);
+        // Made today: the production date aside, the new configuration's bytes.
+        std::memcpy(expected.identifiers() + Identifiers::YearOffset, written.identifiers() + Identifiers::YearOffset,
+                    4);
+        QCOMPARE(fileOf(written), fileOf(expected));
     }
 
     void loadDspProgramsTheSerialFlash_data()

@@ -4,6 +4,9 @@
 #include "devicesession.h"
 #include "diffcommand.h"
 #include "dumpcommand.h"
+#include "exportcommand.h"
+#include "getcommand.h"
+#include "importcommand.h"
 #include "infocommand.h"
 #include "loadcommand.h"
 #include "monitorcommand.h"
@@ -12,6 +15,7 @@
 #include "readcommand.h"
 #include "servicecodes.h"
 #include "setcodecommand.h"
+#include "setcommand.h"
 #include "statscommand.h"
 #include "tracecommand.h"
 #include "writecommand.h"
@@ -33,6 +37,10 @@ CtlProgram::CtlProgram()
     commands.push_back(std::make_unique<WriteCommand>(console));
     commands.push_back(std::make_unique<DumpCommand>(console));
     commands.push_back(std::make_unique<DiffCommand>(console));
+    commands.push_back(std::make_unique<GetCommand>(console));
+    commands.push_back(std::make_unique<SetCommand>(console));
+    commands.push_back(std::make_unique<ExportCommand>(console));
+    commands.push_back(std::make_unique<ImportCommand>(console));
     commands.push_back(std::make_unique<NewCommand>(console));
     commands.push_back(std::make_unique<LoadCommand>(LoadCommand::Dsp, console));
     commands.push_back(std::make_unique<LoadCommand>(LoadCommand::Mcu, console));
@@ -57,15 +65,6 @@ int CtlProgram::run(const QStringList &arguments)
     if (!outcome.message.isEmpty())
         console.note(Program + QStringLiteral(": ") + outcome.message);
     return outcome.status;
-}
-
-bool CtlProgram::needsWindows(const QStringList &arguments)
-{
-    QCommandLineParser program;
-    program.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
-    addProgramOptions(program);
-    return program.parse(DeviceOptions::normalizedArguments(arguments)) && !program.positionalArguments().isEmpty() &&
-           program.positionalArguments().constFirst() == NewCommand::Name;
 }
 
 Outcome CtlProgram::execute(const QStringList &arguments)

@@ -19,9 +19,6 @@ public:
     ~CtlProgram();
 
     int run(const QStringList &arguments);
-    // Whether the command line asks for a command that builds widgets (unseen), so the program needs a
-    // QApplication rather than a QCoreApplication. Read before either exists.
-    static bool needsWindows(const QStringList &arguments);
 
 private:
     static constexpr int HelpWidth = 80;

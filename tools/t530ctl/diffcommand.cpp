@@ -17,9 +17,10 @@ const QString ControllerName = QStringLiteral("controller");
 
 QString DiffCommand::summary() const
 {
-    return QStringLiteral("compare a configuration file with another one or with the controller's configuration: "
-                          "block by block, each differing field by the name dump shows, old and new value; exit "
-                          "status 0 when they hold the same settings, 1 when they differ");
+    return QStringLiteral("compare a configuration file with another one or with the controller's configuration, "
+                          "setting by setting by what each stores: each difference by its block's name in the device "
+                          "tree, its window's label and its key, old → new in the window's units (then words whose "
+                          "bits no setting shows); exit status 0 when they hold the same settings, 1 when they differ");
 }
 
 void DiffCommand::addOptions(QCommandLineParser &parser) const

@@ -5,7 +5,7 @@
 
 class Console;
 
-// Compares a configuration file with another one or with the controller's configuration, field by field.
+// Compares a configuration file with another one or with the controller's configuration, setting by setting.
 class DiffCommand : public Command
 {
 public:

@@ -5,14 +5,14 @@
 
 class Console;
 
-// Shows a configuration file without a controller.
+// Shows a configuration file without a controller: its settings, or its words.
 class DumpCommand : public Command
 {
 public:
     explicit DumpCommand(Console &console) : console(console) {}
 
     QString name() const override { return QStringLiteral("dump"); }
-    QString arguments() const override { return QStringLiteral("FILE.mcd [--json]"); }
+    QString arguments() const override { return QStringLiteral("FILE.mcd [--words] [--json]"); }
     QString summary() const override;
     bool usesController() const override { return false; }
     void addOptions(QCommandLineParser &parser) const override;
@@ -23,4 +23,5 @@ private:
     Console &console;
     TDev dev{};
     bool json = false;
+    bool words = false;
 };

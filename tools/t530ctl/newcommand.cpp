@@ -3,8 +3,7 @@
 #include "console.h"
 #include "devimage.h"
 #include "mcdfile.h"
-#include "prompts.h"
-#include "windowcatalog.h"
+#include "settingsdescription.h"
 
 #include <QCommandLineParser>
 
@@ -50,11 +49,7 @@ Outcome NewCommand::prepare(const QCommandLineParser &parser, const QStringList 
 
 Outcome NewCommand::run(DeviceSession *)
 {
-    // The terminal's own path: each block's editor from the window catalog, built unseen at level 0.
-    Prompts unasked;
-    WindowContext context;
-    context.prompts = &unasked;
-    TDev dev = DevImage::create(model, QDate::currentDate(), WindowCatalog::blockDefaults(context));
+    TDev dev = SettingsDescription::newImage(model, QDate::currentDate());
     console.log(QStringLiteral("Создана новая конфигурация контроллера ") + DevImage::modelName(model));
     const McdFile::Result written = McdFile::write(path, dev);
     if (written != McdFile::Result::Ok)

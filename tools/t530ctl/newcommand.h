@@ -4,9 +4,8 @@
 
 class Console;
 
-// Writes a new configuration of a model with every block's defaults into a configuration file, as
-// "Создать" and then "Сохранить как" do in the terminal. The editors write the defaults, so the program
-// runs with a QApplication for this command.
+// Writes a new configuration of a model with every block's defaults (the settings description's) into a
+// configuration file, as "Создать" and then "Сохранить как" do in the terminal.
 class NewCommand : public Command
 {
 public:
