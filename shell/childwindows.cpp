@@ -89,6 +89,7 @@ QStringList ChildWindows::names() const
 
 void ChildWindows::destroyAll()
 {
-    const QList<QMdiSubWindow *> windows = area->subWindowList();
+    // Also those closed and still waiting for their deletion: their windows may yet talk to the worker.
+    const QList<QMdiSubWindow *> windows = area->viewport()->findChildren<QMdiSubWindow *>(Qt::FindDirectChildrenOnly);
     qDeleteAll(windows);
 }

@@ -31,6 +31,7 @@ public:
     // A loaded image that may be edited, saved or written: not one that a read is still filling.
     bool isReady() const { return dev && !reading; }
     quint8 *working() { return workingCopy.data(); }
+    const quint8 *working() const { return workingCopy.data(); }
     // The file that "Сохранить" writes to; empty when it asks for a name.
     QString currentFile() const { return curFile; }
 

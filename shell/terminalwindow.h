@@ -42,6 +42,8 @@ public:
     quint8 accessLevel() const { return level; }
     bool isConnected() const { return connected; }
     bool hasConfiguration() const { return config.isLoaded(); }
+    // The open configuration, read-only: for a look at the image and the working copy.
+    const Configuration &configuration() const { return config; }
     const QTimer &reportTimer() const { return *repTimer; }
     // Window name -> window code of every window that can be opened by name.
     const QMap<QString, int> &windowTable() const;

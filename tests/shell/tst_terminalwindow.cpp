@@ -88,6 +88,7 @@ private Q_SLOTS:
 
     void closeKeptWhileAChildRefuses();
     void closeStopsTheThread();
+    void closedWindowsGoBeforeTheWorker();
 
 private:
     // The window on an unplugged controller, with its start-up check done.
@@ -564,6 +565,23 @@ void TestTerminalWindow::closeStopsTheThread()
     QVERIFY(!worker->isRunning());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(window.isNull());
+}
+
+// A statistics window asks the worker to stop its reports as it goes: it must go before the worker,
+// also when it was closed and its deletion still waits in the event queue.
+void TestTerminalWindow::closedWindowsGoBeforeTheWorker()
+{
+    makeWindow(true);
+    fx.createConfiguration(1);
+    fx.activate("Статистика - IP Канал 1");
+    QPointer<QWidget> report = fx.childWindow("Статистика - IP Канал 1");
+    QVERIFY(report);
+    bool reportOutlivedTheWorker = false;
+    connect(window->worker(), &QObject::destroyed, this, [&] { reportOutlivedTheWorker = !report.isNull(); });
+    QVERIFY(window->close());
+    delete window.data();
+    QVERIFY(!reportOutlivedTheWorker);
+    QVERIFY(report.isNull());
 }
 
 QTEST_MAIN(TestTerminalWindow)
