@@ -16,6 +16,7 @@ public:
     {
         return timed([&] { return inner.scan(); });
     }
+    QString portPath(int n) override { return inner.portPath(n); }
     int open(int n) override
     {
         return timed([&] { return inner.open(n); });

@@ -42,6 +42,11 @@ int FaultyBackend::scan()
     return inner.scan();
 }
 
+QString FaultyBackend::portPath(int n)
+{
+    return inner.portPath(n);
+}
+
 int FaultyBackend::open(int n)
 {
     return inner.open(n);

@@ -10,6 +10,11 @@ int RecordingBackend::scan()
     return inner.scan();
 }
 
+QString RecordingBackend::portPath(int n)
+{
+    return inner.portPath(n);
+}
+
 int RecordingBackend::open(int n)
 {
     return inner.open(n);
