@@ -33,18 +33,20 @@ bool onlyInformation(int argc, char *argv[])
 
 int main(int argc, char *argv[])
 {
-    const std::unique_ptr<QCoreApplication> app = onlyInformation(argc, argv)
-                                                      ? std::make_unique<QCoreApplication>(argc, argv)
-                                                      : std::make_unique<QApplication>(argc, argv);
+    const bool information = onlyInformation(argc, argv);
+    const std::unique_ptr<QCoreApplication> app =
+        information ? std::make_unique<QCoreApplication>(argc, argv) : std::make_unique<QApplication>(argc, argv);
     QCoreApplication::setOrganizationName("OOO NPF KORA");
     QCoreApplication::setApplicationName("Terminal T-530A");
 
     // The toolkit's own dialogs and buttons speak Russian like the rest of the program, and its
-    // calendar names Russian months. Numbers in the windows are formatted without the locale.
+    // calendar names Russian months. Numbers in the windows are formatted without the locale. The
+    // help keeps the toolkit's English headings, the language its options are described in (the
+    // manual page is made from it).
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     QTranslator toolkitTexts;
-    if (toolkitTexts.load(QLocale(QLocale::Russian), QStringLiteral("qtbase"), QStringLiteral("_"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    if (!information && toolkitTexts.load(QLocale(QLocale::Russian), QStringLiteral("qtbase"), QStringLiteral("_"),
+                                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         QCoreApplication::installTranslator(&toolkitTexts);
     }
 
