@@ -2,11 +2,29 @@
 
 #include <QDir>
 #include <QStandardPaths>
+#include <QSysInfo>
+#include <cerrno>
+#include <csignal>
 
 QString DeviceLock::pathFor(const QString &portPath)
 {
     const QString directory = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     return QDir(directory).filePath(QStringLiteral("t530-usb-%1.lock").arg(portPath));
+}
+
+bool DeviceLock::heldElsewhere(const QString &portPath)
+{
+    const QLockFile file(pathFor(portPath));
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    if (!file.getLockInfo(&pid, &host, &application))
+        return false;
+    // A program on another host sharing the directory cannot be asked; a lock left by one that ended
+    // holds nothing.
+    if (host != QSysInfo::machineHostName())
+        return true;
+    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
 }
 
 bool DeviceLock::take(const QString &portPath)

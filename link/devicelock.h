@@ -13,6 +13,9 @@ class DeviceLock
 {
 public:
     static QString pathFor(const QString &portPath);
+    // Whether a live program holds the controller's lock, told without taking it, so a look at the
+    // controllers never stands in the way of a program that opens one at that moment.
+    static bool heldElsewhere(const QString &portPath);
 
     // False when another program holds the controller; true when taken, already held here for the same
     // port, or when no lock file can be made at all.

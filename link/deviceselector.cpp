@@ -62,16 +62,11 @@ int DeviceSelector::pick()
     return -1;
 }
 
-ControllerInfo DeviceSelector::touch(int n)
+ControllerInfo DeviceSelector::glance(int n)
 {
     ControllerInfo info;
     info.port = usb.portPath(n);
-    const int opened = usb.open(n);
-    info.state = opened == -EBUSY    ? ControllerInfo::State::Busy
-                 : opened == -EACCES ? ControllerInfo::State::NoAccess
-                                     : ControllerInfo::State::Unasked;
-    if (opened == 0)
-        usb.close();
+    info.state = usb.heldElsewhere(n) ? ControllerInfo::State::Busy : ControllerInfo::State::Unasked;
     return info;
 }
 

@@ -23,9 +23,9 @@ public:
     // Opens the n-th controller of the last scan, reads what it tells of itself and closes it again,
     // without a word to the link's events.
     ControllerInfo probe(int n);
-    // Only whether the n-th controller of the last scan may be opened (another program holds it, no
-    // access): opened and closed again at once, nothing sent to it.
-    ControllerInfo touch(int n);
+    // What can be told of the n-th controller of the last scan without opening it: its port, and
+    // whether another program holds it.
+    ControllerInfo glance(int n);
     // Forgets the several that were told, so the next time is told again.
     void forgetTold() { told.clear(); }
 

@@ -105,6 +105,12 @@ QString LibusbBackend::portPath(int n)
     return ports.value(n);
 }
 
+bool LibusbBackend::heldElsewhere(int n)
+{
+    const QString port = portPath(n);
+    return !port.isEmpty() && DeviceLock::heldElsewhere(port);
+}
+
 int LibusbBackend::open(int n)
 {
     close();

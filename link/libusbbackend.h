@@ -30,6 +30,7 @@ public:
     QString portPath(int n) override;
     // Takes the controller's lock first: -EBUSY while another program of this user holds it.
     int open(int n) override;
+    bool heldElsewhere(int n) override;
     int productString(char *buf, int size) override;
     int setConfiguration(int configuration) override;
     int claimInterface(int interface) override;

@@ -90,7 +90,7 @@ public:
     void removeReport(quint8 kind, quint8 index);
     void pollReport();
     // Looks at every attached controller and answers with devListed; ask: each is asked for its identity
-    // and identifiers (else only whether it may be opened).
+    // and identifiers (else none is opened: only whether another program holds it).
     void listDev(bool ask = true);
     // Works with the chosen controller from now on: an open link to another one is disconnected, then
     // the presence check opens the chosen one if it is there.

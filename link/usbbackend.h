@@ -25,6 +25,13 @@ public:
     // Opens the n-th controller of the last scan: 0, or a negative errno (-EACCES without permission,
     // -EBUSY when another program holds it). One device is open at a time.
     virtual int open(int n) = 0;
+    // Whether another program holds the n-th controller of the last scan, as far as can be told without
+    // opening it.
+    virtual bool heldElsewhere(int n)
+    {
+        Q_UNUSED(n);
+        return false;
+    }
     // Reads the product string of the open device into buf (at most size bytes, not terminated).
     virtual int productString(char *buf, int size) = 0;
     virtual int setConfiguration(int configuration) = 0;

@@ -204,7 +204,7 @@ QList<ControllerInfo> UsbLink::survey(bool ask)
     const int count = usb.scan();
     for (int n = 0; n < count; ++n) {
         if (!handleOpen) {
-            found << (ask ? selector.probe(n) : selector.touch(n));
+            found << (ask ? selector.probe(n) : selector.glance(n));
             continue;
         }
         ControllerInfo info;

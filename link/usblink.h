@@ -55,9 +55,9 @@ public:
     bool presenceCheck();
     // Makes choice the backend's device choice; an open link to another controller is disconnected.
     void choose(const DeviceChoice &choice);
-    // Every attached controller. While the link is closed each is opened in turn and let go, asked for
-    // its identity and identifiers only when ask is set. While it is open the one it holds is asked
-    // through it (when ask is set) and the others are left alone.
+    // Every attached controller. While the link is closed and ask is set, each is opened in turn, asked
+    // for its identity and identifiers and let go; without ask none is opened. While the link is open
+    // the one it holds is asked through it (when ask is set) and the others are left alone.
     QList<ControllerInfo> survey(bool ask);
     // The port path of the open controller; empty while closed.
     QString port() const { return openPort; }

@@ -47,6 +47,11 @@ QString FaultyBackend::portPath(int n)
     return inner.portPath(n);
 }
 
+bool FaultyBackend::heldElsewhere(int n)
+{
+    return inner.heldElsewhere(n);
+}
+
 int FaultyBackend::open(int n)
 {
     return inner.open(n);

@@ -15,6 +15,11 @@ QString RecordingBackend::portPath(int n)
     return inner.portPath(n);
 }
 
+bool RecordingBackend::heldElsewhere(int n)
+{
+    return inner.heldElsewhere(n);
+}
+
 int RecordingBackend::open(int n)
 {
     return inner.open(n);

@@ -36,8 +36,8 @@ public:
 
     TThread &thread() { return *worker; }
 
-    // Every attached controller, each opened in turn and let go; ask: each is asked for its identity and
-    // identifiers too.
+    // Every attached controller; ask: each is opened in turn, asked for its identity and identifiers and
+    // let go (else none is opened).
     Outcome listControllers(QList<ControllerInfo> *found, bool ask = true);
     // Settles which controller the run works with: the one named by --device (or T530_DEVICE), else the
     // only one attached. Several with none named, a named one that is absent, or one another program
