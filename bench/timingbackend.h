@@ -16,6 +16,8 @@ public:
     {
         return timed([&] { return inner.scan(); });
     }
+    QString portPath(int n) override { return inner.portPath(n); }
+    bool heldElsewhere(int n) override { return inner.heldElsewhere(n); }
     int open(int n) override
     {
         return timed([&] { return inner.open(n); });

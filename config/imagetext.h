@@ -37,6 +37,10 @@ public:
     static QJsonObject dumpJson(const TDev &dev);
 
     static QString hexWord(quint16 value);
+    // "1.4" for 0x0104.
+    static QString version(quint16 word);
+    // "0x" and the four serial words in upper-case hexadecimal, each without leading zeros.
+    static QString processorSerial(const Identity &identity);
     // The line that opens a block's words: its name, image offset and size.
     static QString blockHeader(const QString &name, int offset, int size);
 
@@ -46,8 +50,6 @@ private:
     static QString line(const QString &label, const QString &value);
     static QStringList lines(const QList<Field> &fields);
     static QJsonObject json(const QList<Field> &fields);
-    static QString version(quint16 word);
-    static QString processorSerial(const Identity &identity);
     static QString processorId(const Identity &identity);
     static QString mac(const quint8 *block);
     static QString date(const quint8 *block);

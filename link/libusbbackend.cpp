@@ -27,6 +27,26 @@ int transferResult(int result, int transferred)
     return LibusbErrors::toErrno(result);
 }
 
+// The bus number and the ports from the root hub down: the device's place, however often it is plugged.
+QList<int> placeOf(libusb_device *device)
+{
+    uint8_t numbers[8];
+    const int depth = libusb_get_port_numbers(device, numbers, int(sizeof numbers));
+    QList<int> place = {libusb_get_bus_number(device)};
+    for (int i = 0; i < depth; ++i)
+        place << numbers[i];
+    return place;
+}
+
+// BUS-PORT[.PORT...], as the kernel names the device in sysfs.
+QString portPathOf(const QList<int> &place)
+{
+    QString path = QString::number(place.constFirst());
+    for (int i = 1; i < place.size(); ++i)
+        path += (i == 1 ? u'-' : u'.') + QString::number(place[i]);
+    return path;
+}
+
 bool hasEndpoint(const libusb_config_descriptor &config, int endpoint)
 {
     for (int i = 0; i < config.bNumInterfaces; ++i) {
@@ -68,10 +88,27 @@ int LibusbBackend::scan()
         return LibusbErrors::toErrno(initResult);
     QList<libusb_device *> found;
     const int count = countControllers(&found);
+    // In the order of their places, whatever order the system lists them in.
+    std::sort(found.begin(), found.end(), [](libusb_device *a, libusb_device *b) { return placeOf(a) < placeOf(b); });
     QMutexLocker lock(&scanLock);
     releaseDevices(devices);
     devices = found;
+    ports.clear();
+    for (libusb_device *device : std::as_const(devices))
+        ports << portPathOf(placeOf(device));
     return count;
+}
+
+QString LibusbBackend::portPath(int n)
+{
+    QMutexLocker lock(&scanLock);
+    return ports.value(n);
+}
+
+bool LibusbBackend::heldElsewhere(int n)
+{
+    const QString port = portPath(n);
+    return !port.isEmpty() && DeviceLock::heldElsewhere(port);
 }
 
 int LibusbBackend::open(int n)
@@ -80,10 +117,14 @@ int LibusbBackend::open(int n)
     QMutexLocker lock(&scanLock);
     if (n < 0 || n >= devices.size())
         return -ENXIO;
+    if (!deviceLock.take(ports[n]))
+        return -EBUSY;
     libusb_device_handle *opened = nullptr;
     const int result = libusb_open(devices[n], &opened);
-    if (result != LIBUSB_SUCCESS)
+    if (result != LIBUSB_SUCCESS) {
+        deviceLock.release();
         return LibusbErrors::toErrno(result);
+    }
     handle = opened;
     return 0;
 }
@@ -165,10 +206,11 @@ int LibusbBackend::bulkRead(int endpoint, char *data, int size, int timeoutMs)
 
 void LibusbBackend::close()
 {
-    if (!handle)
-        return;
-    libusb_close(handle);
-    handle = nullptr;
+    if (handle) {
+        libusb_close(handle);
+        handle = nullptr;
+    }
+    deviceLock.release();
 }
 
 void LibusbBackend::startWatching()

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "devicelock.h"
 #include "usbbackend.h"
 
 #include <QList>
 #include <QMutex>
+#include <QStringList>
 #include <QTimer>
 #include <atomic>
 #include <thread>
@@ -25,7 +27,10 @@ public:
 
     // A negative errno when libusb could not be initialised or the bus could not be listed.
     int scan() override;
+    QString portPath(int n) override;
+    // Takes the controller's lock first: -EBUSY while another program of this user holds it.
     int open(int n) override;
+    bool heldElsewhere(int n) override;
     int productString(char *buf, int size) override;
     int setConfiguration(int configuration) override;
     int claimInterface(int interface) override;
@@ -51,12 +56,14 @@ private:
     libusb_context *context = nullptr;
     int initResult = 0;
 
-    // The controllers of the last scan; scan() and open() may run on different threads.
+    // The controllers of the last scan and their port paths; scan() and open() may run on different threads.
     QMutex scanLock;
     QList<libusb_device *> devices;
+    QStringList ports;
 
     // Touched by the worker thread only.
     libusb_device_handle *handle = nullptr;
+    DeviceLock deviceLock;
 
     std::thread eventThread;
     std::atomic_bool handlingEvents = false;

@@ -190,6 +190,16 @@ void TThread::pollReport()
     append(PollReport);
 }
 
+void TThread::listDev(bool ask)
+{
+    append(ListDev, ask ? 1 : 0);
+}
+
+void TThread::chooseDev(const DeviceChoice &choice)
+{
+    append(ChooseDev, 0, 0, choice.text().toUtf8());
+}
+
 void TThread::stopDev()
 {
     QMutexLocker locker(&queueLock);
@@ -213,6 +223,10 @@ void TThread::run()
                 servePresenceCheck();
                 continue;
             }
+            if (request.code == ChooseDev) {
+                serveChoice(request);
+                continue;
+            }
         }
         serve(request);
     }
@@ -234,9 +248,24 @@ void TThread::servePresenceCheck()
     std::memcpy(rep.ident, ident, sizeof ident);
 }
 
+void TThread::serveChoice(const Request &request)
+{
+    // Written by chooseDev from a choice, so it reads back; empty is any controller.
+    const QString text = QString::fromUtf8(request.data);
+    DeviceChoice choice;
+    QString error;
+    if (!text.isEmpty())
+        DeviceChoice::parse(text, &choice, &error);
+    link.choose(choice);
+    servePresenceCheck();
+}
+
 void TThread::serve(Request &request)
 {
     switch (request.code) {
+    case ListDev:
+        Q_EMIT devListed(link.survey(request.arg1 != 0));
+        break;
     case SetLevel:
         link.setLevel(request.arg1);
         break;

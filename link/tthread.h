@@ -1,6 +1,8 @@
 #pragma once
 
 #include "configtransfer.h"
+#include "controllerinfo.h"
+#include "devicechoice.h"
 #include "flashprogrammer.h"
 #include "linkevents.h"
 #include "pollstate.h"
@@ -50,6 +52,10 @@ public:
         AddReport = 24,
         RemoveReport = 25,
         PollReport = 26,
+        // Beyond the codes of the single-controller link, with a gap that keeps the codes just above
+        // it unused.
+        ListDev = 32,
+        ChooseDev = 33,
     };
     // Memory records, one per kind of load.
     enum MemIndex { MemBrd = 0, MemDsp = 1, MemMcu = 2, MemDev = 3 };
@@ -83,6 +89,12 @@ public:
     void addReport(quint8 kind, quint8 index);
     void removeReport(quint8 kind, quint8 index);
     void pollReport();
+    // Looks at every attached controller and answers with devListed; ask: each is asked for its identity
+    // and identifiers (else none is opened: only whether another program holds it).
+    void listDev(bool ask = true);
+    // Works with the chosen controller from now on: an open link to another one is disconnected, then
+    // the presence check opens the chosen one if it is there.
+    void chooseDev(const DeviceChoice &choice);
     void stopDev();
     // Appends a raw request; the operations above are built on it.
     void append(quint16 code, quint8 arg1 = 0, quint8 arg2 = 0, const QByteArray &data = {});
@@ -110,6 +122,8 @@ Q_SIGNALS:
     void traceRdy(TTrace *trc);
     void mes(QString text);
     void conn(bool on);
+    // The controllers a listDev found, in the order of the bus.
+    void devListed(QList<ControllerInfo> controllers);
 
 protected:
     void run() override;
@@ -123,6 +137,7 @@ private:
 
     void appendLocked(Request request);
     void servePresenceCheck();
+    void serveChoice(const Request &request);
     void serve(Request &request);
     // Points a memory record at the request's image and its target address.
     TMem &fillRecord(const Request &request, int memIndex, quint32 address);

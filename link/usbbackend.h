@@ -1,5 +1,8 @@
 #pragma once
 
+#include "devicechoice.h"
+
+#include <QMutex>
 #include <QObject>
 
 // The primitive USB calls of the device link. Only the worker thread calls
@@ -17,8 +20,18 @@ public:
 
     // Rescans the bus; returns how many devices with the controller's ids are attached.
     virtual int scan() = 0;
-    // Opens the n-th controller of the last scan: 0, or a negative errno (-EACCES without permission).
+    // The USB port path (BUS-PORT[.PORT...]) of the n-th controller of the last scan; empty for none.
+    virtual QString portPath(int n) = 0;
+    // Opens the n-th controller of the last scan: 0, or a negative errno (-EACCES without permission,
+    // -EBUSY when another program holds it). One device is open at a time.
     virtual int open(int n) = 0;
+    // Whether another program holds the n-th controller of the last scan, as far as can be told without
+    // opening it.
+    virtual bool heldElsewhere(int n)
+    {
+        Q_UNUSED(n);
+        return false;
+    }
     // Reads the product string of the open device into buf (at most size bytes, not terminated).
     virtual int productString(char *buf, int size) = 0;
     virtual int setConfiguration(int configuration) = 0;
@@ -33,7 +46,15 @@ public:
     // Starts reporting attach and detach events through devicesChanged().
     virtual void startWatching() {}
 
+    // Which of the attached controllers the program works with; the link opens no other.
+    DeviceChoice deviceChoice() const;
+    void setDeviceChoice(const DeviceChoice &choice);
+
 Q_SIGNALS:
     // Emitted from any thread whenever a device was attached or removed.
     void devicesChanged();
+
+private:
+    mutable QMutex choiceLock;
+    DeviceChoice choice;
 };

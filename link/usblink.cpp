@@ -2,7 +2,10 @@
 
 #include "accesslevel.h"
 #include "clock.h"
+#include "configtransfer.h"
 #include "gatepermit.h"
+#include "identifiers.h"
+#include "imagetext.h"
 #include "linkevents.h"
 #include "tmem.h"
 #include "usbbackend.h"
@@ -42,7 +45,9 @@ QString headerText(const Pkt &header)
 
 } // namespace
 
-UsbLink::UsbLink(UsbBackend &usb, Clock &clock, LinkEvents &events) : usb(usb), clk(clock), events(events) {}
+UsbLink::UsbLink(UsbBackend &usb, Clock &clock, LinkEvents &events)
+    : usb(usb), clk(clock), events(events), selector(usb, clock, events)
+{}
 
 void UsbLink::message(const QString &text)
 {
@@ -71,9 +76,16 @@ int UsbLink::replyDataSize() const
 void UsbLink::open(int configuration)
 {
     product.clear();
-    if (usb.scan() <= 0)
-        return;
-    const int opened = usb.open(0);
+    const int n = selector.pick();
+    if (n >= 0)
+        openAt(n, configuration);
+}
+
+int UsbLink::openAt(int n, int configuration)
+{
+    product.clear();
+    const QString path = usb.portPath(n);
+    const int opened = usb.open(n);
     if (opened < 0) {
         if (opened == -EACCES && !permissionReported) {
             permissionReported = true;
@@ -81,9 +93,14 @@ void UsbLink::open(int configuration)
                                    "udev 60-t530-terminal.rules из пакета программы и переподключите контроллер")
                         .arg(opened));
         }
-        return;
+        if (opened == -EBUSY && busyReported != path) {
+            busyReported = path;
+            message(QStringLiteral("Контроллер KORA T-530A на порту USB %1 занят другой программой").arg(path));
+        }
+        return opened;
     }
     permissionReported = false;
+    busyReported.clear();
 
     char name[ProductStringBuffer];
     const int length = usb.productString(name, ProductStringBuffer - 1);
@@ -94,14 +111,18 @@ void UsbLink::open(int configuration)
     if (configured < 0) {
         message(QStringLiteral("Конфигурация контроллера не доступна, Error=") + QString::number(configured));
         usb.close();
-        return;
+        return configured;
     }
-    if (usb.claimInterface(0) < 0) {
+    const int claimed = usb.claimInterface(0);
+    if (claimed < 0) {
         message(QStringLiteral("Интерфейс контроллера не доступен"));
         usb.close();
-        return;
+        return claimed;
     }
     handleOpen = true;
+    openPort = path;
+    openSerial.clear();
+    return 0;
 }
 
 bool UsbLink::startUp()
@@ -154,15 +175,53 @@ bool UsbLink::startUp()
 bool UsbLink::presenceCheck()
 {
     if (!handleOpen) {
-        open(2);
+        open(NormalConfiguration);
         return startUp();
     }
-    if (usb.scan() > 0)
-        return false;
+    // Only the controller the link holds counts: another one plugged in or pulled out changes nothing.
+    const int count = usb.scan();
+    for (int n = 0; n < count; ++n) {
+        if (usb.portPath(n) == openPort)
+            return false;
+    }
     close();
     message(QStringLiteral("Контроллер KORA T-530А отключен от шины USB"));
     events.linkConnected(false);
     return false;
+}
+
+void UsbLink::choose(const DeviceChoice &choice)
+{
+    usb.setDeviceChoice(choice);
+    selector.forgetTold();
+    if (handleOpen && !choice.matches(openPort, openSerial))
+        disconnect();
+}
+
+QList<ControllerInfo> UsbLink::survey(bool ask)
+{
+    QList<ControllerInfo> found;
+    const int count = usb.scan();
+    for (int n = 0; n < count; ++n) {
+        if (!handleOpen) {
+            found << (ask ? selector.probe(n) : selector.glance(n));
+            continue;
+        }
+        ControllerInfo info;
+        info.port = usb.portPath(n);
+        info.state = ControllerInfo::State::Unasked;
+        quint16 ident[7];
+        if (info.port == openPort && (!ask || identity(ident))) {
+            info.state = ControllerInfo::State::Connected;
+            if (ask) {
+                info.identified = true;
+                std::copy(std::begin(ident), std::end(ident), info.identity.begin());
+                info.serialNumber = serialNumber();
+            }
+        }
+        found << info;
+    }
+    return found;
 }
 
 void UsbLink::close()
@@ -172,6 +231,8 @@ void UsbLink::close()
         usb.close();
         handleOpen = false;
     }
+    openPort.clear();
+    openSerial.clear();
     buffer.clear();
     bufSize = 0;
     received = 0;
@@ -192,7 +253,7 @@ void UsbLink::bootStream(TMem &mem)
         Q_EMIT mem.Err();
         return;
     }
-    open(1);
+    open(BootConfiguration);
     if (!handleOpen) {
         Q_EMIT mem.Err();
         return;
@@ -428,12 +489,23 @@ bool UsbLink::identity(quint16 *ident)
     if (result < 0)
         return failed(result);
     if ((pkt.Id == Operations::Identity.id || pkt.Op == Operations::Identity.op) && replyDataSize() >= IdentitySize) {
+        ImageText::Identity words;
         for (int i = 0; i < 7; ++i)
-            ident[i] = quint16(data()[2 * i] << 8 | data()[2 * i + 1]);
+            words[i] = ident[i] = quint16(data()[2 * i] << 8 | data()[2 * i + 1]);
+        openSerial = ImageText::processorSerial(words);
         return true;
     }
     message(QStringLiteral("Ошибка приема идентификатора устройства"));
     return false;
+}
+
+std::optional<quint16> UsbLink::serialNumber()
+{
+    quint8 block[Identifiers::Size];
+    quint32 running = 0;
+    if (!flashRead(ConfigTransfer::IdentifiersAddress, block, sizeof block, running, false))
+        return std::nullopt;
+    return Identifiers::serial(block);
 }
 
 bool UsbLink::liveWrite(quint16 id, quint8 op, quint8 ch, const quint8 *swapped, int length)
@@ -467,7 +539,7 @@ int UsbLink::mcuChunkLimit() const
     return bufSize >= 6 && bufSize <= 137 ? bufSize - 10 : 128;
 }
 
-bool UsbLink::flashRead(quint32 address, quint8 *out, quint32 count, quint32 &running)
+bool UsbLink::flashRead(quint32 address, quint8 *out, quint32 count, quint32 &running, bool reportCount)
 {
     const quint32 limit = quint32(flashChunkLimit());
     quint32 left = count;
@@ -502,7 +574,8 @@ bool UsbLink::flashRead(quint32 address, quint8 *out, quint32 count, quint32 &ru
         address += chunk;
         left -= chunk;
         running += chunk;
-        events.linkReadCount(running);
+        if (reportCount)
+            events.linkReadCount(running);
     }
     return true;
 }

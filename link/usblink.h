@@ -1,10 +1,15 @@
 #pragma once
 
+#include "controllerinfo.h"
+#include "devicechoice.h"
+#include "deviceselector.h"
 #include "operations.h"
 #include "pkt.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
+#include <optional>
 
 class Clock;
 class LinkEvents;
@@ -23,6 +28,8 @@ public:
     static constexpr int EpMonitor = 0x82;
     static constexpr int EpBoot = 0x06;
     static constexpr int OfferedBufferSize = 0x0600;
+    static constexpr int NormalConfiguration = 2;
+    static constexpr int BootConfiguration = 1;
     // Replies to earlier requests dropped in one exchange before it gives up.
     static constexpr int MostStaleReplies = 8;
 
@@ -35,13 +42,25 @@ public:
     void setLevel(int level) { accessLevel = level; }
     Clock &clock() const { return clk; }
 
-    // Transport.
+    // Transport. Opens the controller the backend's device choice names (the only one attached when
+    // none is chosen).
     void open(int configuration);
+    // Opens the n-th controller of the backend's last scan: 0, or the negative result of the step that
+    // failed (reported as open reports it).
+    int openAt(int n, int configuration);
     // Sizes the packet buffer; true when the controller was announced.
     bool startUp();
     // Request code 0: opens the link when closed, else checks the controller is
     // still attached; true when the controller was announced just now.
     bool presenceCheck();
+    // Makes choice the backend's device choice; an open link to another controller is disconnected.
+    void choose(const DeviceChoice &choice);
+    // Every attached controller. While the link is closed and ask is set, each is opened in turn, asked
+    // for its identity and identifiers and let go; without ask none is opened. While the link is open
+    // the one it holds is asked through it (when ask is set) and the others are left alone.
+    QList<ControllerInfo> survey(bool ask);
+    // The port path of the open controller; empty while closed.
+    QString port() const { return openPort; }
     void close();
     void disconnect();
     // Request code 7: streams mem's image to a controller in boot mode.
@@ -76,6 +95,9 @@ public:
     bool blockRead(PacketOp operation, quint8 ch, void *area, int n, QSemaphore &gate, int permits);
     // Identity read into seven host-order words.
     bool identity(quint16 *ident);
+    // The serial number of the controller's identifiers block, read from the serial flash without a
+    // progress count; none when the read failed.
+    std::optional<quint16> serialNumber();
     // Monitor channel on/off: only the first 4 header bytes are sent.
     bool monitorSwitch(quint8 channel, bool on);
     // Reads from the monitor endpoint into size bytes at into; frameStart waits longer for the
@@ -83,9 +105,9 @@ public:
     int monitorRead(quint8 *into, int size, bool frameStart);
     // Live write of already pairwise-swapped data.
     bool liveWrite(quint16 id, quint8 op, quint8 ch, const quint8 *swapped, int length);
-    // Chunked serial-flash read; adds each chunk to running and reports it.
+    // Chunked serial-flash read; adds each chunk to running and reports it (unless told not to).
     // A reply with fewer bytes than asked fails the read; the link stays open.
-    bool flashRead(quint32 address, quint8 *out, quint32 count, quint32 &running);
+    bool flashRead(quint32 address, quint8 *out, quint32 count, quint32 &running, bool reportCount = true);
     // Largest chunk of a serial-flash pass-through transfer.
     int flashChunkLimit() const;
     // Most bytes to collect in one MCU serial pass-through.
@@ -105,7 +127,11 @@ private:
     UsbBackend &usb;
     Clock &clk;
     LinkEvents &events;
+    DeviceSelector selector;
     bool handleOpen = false;
+    QString openPort;
+    // The processor serial of the open controller, once its identity was read.
+    QString openSerial;
     QString product;
     QByteArray buffer;
     int bufSize = 0;
@@ -119,4 +145,6 @@ private:
     int lateWaitMs = 0;
     int accessLevel = 0;
     bool permissionReported = false;
+    // The port whose refusal (another program holds it) was last reported, so it is told once.
+    QString busyReported;
 };

@@ -1,3 +1,4 @@
+#include "controllerconnector.h"
 #include "deviceoptions.h"
 #include "programversion.h"
 #include "realclock.h"
@@ -32,18 +33,20 @@ bool onlyInformation(int argc, char *argv[])
 
 int main(int argc, char *argv[])
 {
-    const std::unique_ptr<QCoreApplication> app = onlyInformation(argc, argv)
-                                                      ? std::make_unique<QCoreApplication>(argc, argv)
-                                                      : std::make_unique<QApplication>(argc, argv);
+    const bool information = onlyInformation(argc, argv);
+    const std::unique_ptr<QCoreApplication> app =
+        information ? std::make_unique<QCoreApplication>(argc, argv) : std::make_unique<QApplication>(argc, argv);
     QCoreApplication::setOrganizationName("OOO NPF KORA");
     QCoreApplication::setApplicationName("Terminal T-530A");
 
     // The toolkit's own dialogs and buttons speak Russian like the rest of the program, and its
-    // calendar names Russian months. Numbers in the windows are formatted without the locale.
+    // calendar names Russian months. Numbers in the windows are formatted without the locale. The
+    // help keeps the toolkit's English headings, the language its options are described in (the
+    // manual page is made from it).
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     QTranslator toolkitTexts;
-    if (toolkitTexts.load(QLocale(QLocale::Russian), QStringLiteral("qtbase"), QStringLiteral("_"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    if (!information && toolkitTexts.load(QLocale(QLocale::Russian), QStringLiteral("qtbase"), QStringLiteral("_"),
+                                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         QCoreApplication::installTranslator(&toolkitTexts);
     }
 
@@ -53,6 +56,9 @@ int main(int argc, char *argv[])
     const QCommandLineOption version(QStringList{"v", "version"}, QStringLiteral("Displays version information."));
     parser.addOption(version);
     DeviceOptions::addOptions(parser);
+    parser.addPositionalArgument(QStringLiteral("FILE.mcd"),
+                                 QStringLiteral("A configuration file to open at start, as \"Открыть\" opens it."),
+                                 QStringLiteral("[FILE.mcd]"));
     parser.process(DeviceOptions::normalizedArguments(QCoreApplication::arguments()));
 
     const QByteArray program = QFileInfo(QCoreApplication::applicationFilePath()).fileName().toLocal8Bit();
@@ -60,6 +66,13 @@ int main(int argc, char *argv[])
         // The version the About window shows.
         std::printf("%s %s\n", program.constData(), ProgramVersion::Text);
         return 0;
+    }
+    // One main window holds one configuration: a file manager hands over one file per start.
+    const QStringList files = parser.positionalArguments();
+    if (files.size() > 1) {
+        std::fprintf(stderr, "%s: one configuration file at a time, not %lld; none was opened\n", program.constData(),
+                     static_cast<long long>(files.size()));
+        return 1;
     }
     DeviceOptions device;
     QString error;
@@ -81,6 +94,9 @@ int main(int argc, char *argv[])
     }
     QPointer<TerminalWindow> window = new TerminalWindow(usb.get(), &clock);
     window->show();
+    if (!files.isEmpty())
+        window->openFile(QFileInfo(files.first()).absoluteFilePath());
+    window->controllerConnector()->startUp(device.choice());
     const int code = QCoreApplication::exec();
     // The window deletes itself on close, but the event loop may end before that happens;
     // it must go (and its worker with it) before the backend and the clock.

@@ -97,6 +97,10 @@ void MainActions::createActions(TerminalWindow *window, QMdiArea *mdi, RecentFil
     loadAct->setEnabled(false);
     QObject::connect(loadAct, &QAction::triggered, window, &W::load);
 
+    connectAct = action("connectAct", W::tr("Под&ключить…"), QString(),
+                        W::tr("Выбрать один из подключенных к компьютеру контроллеров и подключиться к нему"));
+    QObject::connect(connectAct, &QAction::triggered, window, &W::connectController);
+
     userAct = action("userAct", W::tr("&Пользовательский"), QString(), W::tr("Установить пользовательский режим"));
     userAct->setCheckable(true);
     QObject::connect(userAct, &QAction::triggered, window, &W::user);
@@ -151,6 +155,8 @@ void MainActions::createMenus(TerminalWindow *window, RecentFiles *recent)
     taskMenu->addAction(writeAct);
     taskMenu->addSeparator();
     taskMenu->addAction(loadAct);
+    taskMenu->addSeparator();
+    taskMenu->addAction(connectAct);
 
     bar->addSeparator();
     optionMenu = menu("optionMenu", TerminalWindow::tr("&Опции"));

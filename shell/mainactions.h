@@ -29,6 +29,7 @@ public:
     QAction *readAct = nullptr;
     QAction *writeAct = nullptr;
     QAction *loadAct = nullptr;
+    QAction *connectAct = nullptr;
     QAction *userAct = nullptr;
     QAction *serviceAct = nullptr;
     QAction *aboutAct = nullptr;

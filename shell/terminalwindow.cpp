@@ -4,6 +4,7 @@
 #include "cdevtree.h"
 #include "childwindows.h"
 #include "clogedit.h"
+#include "controllerconnector.h"
 #include "createdev.h"
 #include "devimage.h"
 #include "mainactions.h"
@@ -49,6 +50,7 @@ TerminalWindow::TerminalWindow(UsbBackend *usb, Clock *clock, QWidget *parent)
     setAttribute(Qt::WA_DeleteOnClose);
 
     tthread = new TThread(usb, clock, this);
+    connector = new ControllerConnector(this);
     repTimer = std::make_unique<QTimer>();
     repTimer->setObjectName("reportTimer");
 
@@ -189,6 +191,18 @@ void TerminalWindow::openRecentFile()
     if (!path.isEmpty() && config.openFile(path)) {
         buildTree(level);
     }
+}
+
+void TerminalWindow::openFile(const QString &path)
+{
+    if (config.confirmClose() && config.openFile(path)) {
+        buildTree(level);
+    }
+}
+
+void TerminalWindow::connectController()
+{
+    connector->connectController();
 }
 
 void TerminalWindow::shut()

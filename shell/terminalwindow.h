@@ -10,6 +10,7 @@
 class ChildWindows;
 class CLogEdit;
 class Clock;
+class ControllerConnector;
 class MainActions;
 class QDockWidget;
 class QMdiArea;
@@ -50,6 +51,9 @@ public:
 
     // Makes path the current file and puts it at the front of the recent-file list.
     void setCurrentFile(const QString &path);
+    // Opens a configuration file as "Открыть" does, with the same checks and messages.
+    void openFile(const QString &path);
+    ControllerConnector *controllerConnector() const { return connector; }
 
 Q_SIGNALS:
     void mes(QString text);
@@ -69,6 +73,7 @@ public Q_SLOTS:
     void about();
     void compareFile();
     void compareController();
+    void connectController();
     void openItem(QTreeWidgetItem *item, int column);
     void openWin(QString name);
     QWidget *openWinTsk(quint8 id);
@@ -125,6 +130,7 @@ private:
     Prompts *activePrompts = &realPrompts;
     Configuration config;
     TThread *tthread = nullptr;
+    ControllerConnector *connector = nullptr;
     quint8 level = 0;
     bool connected = false;
     std::unique_ptr<QTimer> repTimer;

@@ -3,6 +3,7 @@
 #include "faultybackend.h"
 #include "libusbbackend.h"
 #include "tdev.h"
+#include "virtualbus.h"
 #include "virtualcontroller.h"
 
 #include <QCommandLineParser>
@@ -18,6 +19,8 @@ const QString MonitorWaveName = QStringLiteral("virtual-monitor-wave");
 const QString TraceRateName = QStringLiteral("virtual-trace-rate");
 const QString TraceBurstName = QStringLiteral("virtual-trace-burst");
 const QString TraceOddName = QStringLiteral("virtual-trace-odd");
+const QString DeviceName = QStringLiteral("device");
+const QString ControllersName = QStringLiteral("virtual-controllers");
 constexpr int LowestRate = 50;
 constexpr int HighestRate = 10000;
 constexpr int LongestBurst = 1000;
@@ -47,6 +50,18 @@ void DeviceOptions::addOptions(QCommandLineParser &parser)
     parser.addOption(QCommandLineOption(
         VirtualName, QStringLiteral("Use the virtual controller instead of USB (also T530_DEVICE=virtual). "
                                     "--virtual=STATE keeps its flash memories in the file STATE between runs.")));
+    parser.addOption(QCommandLineOption(
+        DeviceName,
+        QStringLiteral("The controller to work with when several are attached: its USB port path BUS-PORT[.PORT...] "
+                       "(stable for a place on a fixture; 't530ctl list' shows them) or serial:PROCESSOR_SERIAL. "
+                       "T530_DEVICE=PATH does the same."),
+        QStringLiteral("PATH|serial:SERIAL")));
+    parser.addOption(QCommandLineOption(
+        ControllersName,
+        QStringLiteral("Put N virtual controllers on the virtual bus 0, at ports 0-1 to 0-N, with serial numbers 1 "
+                       "to N (implies --virtual; 1 to %1, default 1; not with --virtual=STATE).")
+            .arg(MostVirtualControllers),
+        QStringLiteral("N")));
     QCommandLineOption state(StateName, QStringLiteral("File that keeps the virtual controller's state."),
                              QStringLiteral("STATE"));
     state.setFlags(QCommandLineOption::HiddenFromHelp);
@@ -101,16 +116,20 @@ QStringList DeviceOptions::normalizedArguments(const QStringList &arguments)
 
 bool DeviceOptions::read(const QCommandLineParser &parser, const QString &deviceVariable, QString *error)
 {
-    const QString device = deviceVariable.trimmed().toLower();
-    if (!device.isEmpty() && device != VirtualName && device != QLatin1String("usb")) {
-        *error = QStringLiteral("T530_DEVICE must be \"virtual\" or \"usb\", not \"%1\"").arg(deviceVariable);
+    if (!readDevice(parser, deviceVariable, error))
         return false;
-    }
-    virtualDevice = device == VirtualName;
     for (const QString &name : {VirtualName, StateName, ModelName, VersionName, MonitorRateName, MonitorWaveName,
-                                TraceRateName, TraceBurstName, TraceOddName})
+                                TraceRateName, TraceBurstName, TraceOddName, ControllersName})
         virtualDevice = virtualDevice || parser.isSet(name);
     options = VirtualOptions();
+    controllers = 1;
+    if (!readNumber(parser, ControllersName, 1, MostVirtualControllers, &controllers, error))
+        return false;
+    if (controllers > 1 && parser.isSet(StateName)) {
+        *error = QStringLiteral("--virtual=STATE keeps the flash of one virtual controller; it does not go with "
+                                "--virtual-controllers");
+        return false;
+    }
     faulty = parser.isSet(FaultsName);
     if (faulty && !readFaults(parser.value(FaultsName), error))
         return false;
@@ -164,6 +183,27 @@ bool DeviceOptions::read(const QCommandLineParser &parser, const QString &device
            readNumber(parser, TraceOddName, 0, HighestRate, &options.traceOddEvery, error);
 }
 
+bool DeviceOptions::readDevice(const QCommandLineParser &parser, const QString &deviceVariable, QString *error)
+{
+    const QString device = deviceVariable.trimmed();
+    virtualDevice = device.compare(VirtualName, Qt::CaseInsensitive) == 0;
+    chosen = DeviceChoice();
+    if (!device.isEmpty() && !virtualDevice && device.compare(QLatin1String("usb"), Qt::CaseInsensitive) != 0) {
+        QString reason;
+        if (!DeviceChoice::parse(device, &chosen, &reason)) {
+            *error = QStringLiteral("T530_DEVICE must be \"virtual\", \"usb\", a USB port path or "
+                                    "serial:PROCESSOR_SERIAL, not \"%1\"")
+                         .arg(deviceVariable);
+            return false;
+        }
+    }
+    if (parser.isSet(DeviceName) && !DeviceChoice::parse(parser.value(DeviceName), &chosen, error)) {
+        *error = QStringLiteral("--device: ") + *error;
+        return false;
+    }
+    return true;
+}
+
 bool DeviceOptions::readFaults(const QString &value, QString *error)
 {
     const QStringList parts = value.split(u',');
@@ -198,7 +238,16 @@ VirtualController *DeviceOptions::virtualController(UsbBackend *backend)
 std::unique_ptr<UsbBackend> DeviceOptions::createBackend(Clock &clock, QString *error) const
 {
     std::unique_ptr<UsbBackend> backend;
-    if (virtualDevice) {
+    if (virtualDevice && controllers > 1) {
+        auto bus = std::make_unique<VirtualBus>();
+        for (int n = 1; n <= controllers; ++n) {
+            VirtualOptions unit = options;
+            unit.serialNumber = quint16(n);
+            unit.portPath = QStringLiteral("0-%1").arg(n);
+            bus->attach(std::make_unique<VirtualController>(clock, unit));
+        }
+        backend = std::move(bus);
+    } else if (virtualDevice) {
         auto controller = std::make_unique<VirtualController>(clock, options);
         if (!controller->stateError().isEmpty()) {
             *error = controller->stateError();
@@ -208,9 +257,11 @@ std::unique_ptr<UsbBackend> DeviceOptions::createBackend(Clock &clock, QString *
     } else {
         backend = std::make_unique<LibusbBackend>();
     }
-    if (!faulty)
-        return backend;
-    auto wrapped = std::make_unique<FaultyBackend>(std::move(backend), clock, seed);
-    wrapped->setRates(FaultyBackend::evenRates(rate));
-    return wrapped;
+    if (faulty) {
+        auto wrapped = std::make_unique<FaultyBackend>(std::move(backend), clock, seed);
+        wrapped->setRates(FaultyBackend::evenRates(rate));
+        backend = std::move(wrapped);
+    }
+    backend->setDeviceChoice(chosen);
+    return backend;
 }

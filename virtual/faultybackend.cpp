@@ -42,6 +42,16 @@ int FaultyBackend::scan()
     return inner.scan();
 }
 
+QString FaultyBackend::portPath(int n)
+{
+    return inner.portPath(n);
+}
+
+bool FaultyBackend::heldElsewhere(int n)
+{
+    return inner.heldElsewhere(n);
+}
+
 int FaultyBackend::open(int n)
 {
     return inner.open(n);

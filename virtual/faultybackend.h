@@ -67,6 +67,8 @@ public:
     static Rates evenRates(double rate);
 
     int scan() override;
+    QString portPath(int n) override;
+    bool heldElsewhere(int n) override;
     int open(int n) override;
     int productString(char *buf, int size) override;
     int setConfiguration(int configuration) override;

@@ -29,7 +29,8 @@ bool isInEndpoint(int endpoint)
 } // namespace
 
 VirtualController::VirtualController(Clock &clock, const VirtualOptions &options, QObject *parent)
-    : UsbBackend(parent), clock(clock), bootMode(options.bootMode), processor(clock), product(options.productString)
+    : UsbBackend(parent), clock(clock), bootMode(options.bootMode), processor(clock), product(options.productString),
+      port(options.portPath)
 {
     processor.identity = {options.model, options.version, {0x3A7F, 0x1C20, 0x0530, options.serialNumber}, 0x0413};
     processor.bufferSize = options.bufferSize;
@@ -69,6 +70,12 @@ int VirtualController::scan()
 {
     QMutexLocker locker(&lock);
     return plugged ? 1 : 0;
+}
+
+QString VirtualController::portPath(int n)
+{
+    QMutexLocker locker(&lock);
+    return plugged && n == 0 ? port : QString();
 }
 
 int VirtualController::open(int n)

@@ -42,6 +42,7 @@ public:
     ~VirtualController() override;
 
     int scan() override;
+    QString portPath(int n) override;
     int open(int n) override;
     int productString(char *buf, int size) override;
     int setConfiguration(int configuration) override;
@@ -153,6 +154,7 @@ private:
     CommandProcessor processor;
     ControllerFaults faults;
     QByteArray product;
+    const QString port;
     qint64 replyDelayUs = 0;
 
     bool plugged = true;

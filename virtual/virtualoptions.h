@@ -15,6 +15,8 @@ struct VirtualOptions
     quint16 bufferSize = 1536;
     // The unit's serial number: the factory identifiers block and the processor serial derive from it.
     quint16 serialNumber = 1;
+    // Where it sits on the USB: virtual controllers are on bus 0, which no real bus is numbered.
+    QString portPath = QStringLiteral("0-1");
     // Serial flash and MCU flash are kept in this file between runs when it is set.
     QString statePath;
     // Starts in DSP boot mode (configuration 1 only) instead of running normally.

@@ -23,6 +23,7 @@ public:
     FuzzedDevice(const quint8 *data, size_t size, FakeClock &clock, quint16 bufferSize = 0);
 
     int scan() override { return 1; }
+    QString portPath(int) override { return QStringLiteral("1-1"); }
     int open(int) override { return 0; }
     int productString(char *buf, int size) override;
     int setConfiguration(int) override { return 0; }

@@ -56,6 +56,7 @@ private Q_SLOTS:
     void saveWithoutFileAsksForAName();
     void unwritablePathIsReported();
     void closeForgetsTheFile();
+    void fileGivenAtStartOpensAsOpenDoes();
 
 private:
     QString path(const QString &name) const { return dir.filePath(name); }
@@ -414,6 +415,32 @@ void TestConfigFiles::closeForgetsTheFile()
     const int dialogs = fx.prompts.fileDialogs.size();
     fx.window->save();
     QCOMPARE(fx.prompts.fileDialogs.size(), dialogs + 1);
+}
+
+void TestConfigFiles::fileGivenAtStartOpensAsOpenDoes()
+{
+    const QString name = savedFile("start.mcd", 2);
+    const int dialogs = fx.prompts.fileDialogs.size();
+    fx.window->openFile(name);
+    // No file dialog: the name came with the program's start.
+    QCOMPARE(fx.prompts.fileDialogs.size(), dialogs);
+    QVERIFY(fx.prompts.warnings.isEmpty());
+    QVERIFY(fx.window->hasConfiguration());
+    QCOMPARE(fx.treeDock()->windowTitle(), QString(" T-530NT"));
+    QCOMPARE(fx.status(), QString("Файл открыт"));
+    QCOMPARE(QSettings().value("recentFileList").toStringList().first(), name);
+
+    // A damaged one gets the refusal "Открыть" gives, after the question about the open configuration.
+    QByteArray bytes = readAll(name);
+    bytes[500] = char(bytes[500] ^ 0x01);
+    writeAll(name, bytes);
+    fx.prompts.answers = {true};
+    fx.window->openFile(name);
+    QCOMPARE(fx.prompts.questions.size(), 1);
+    QCOMPARE(fx.prompts.warnings.size(), 1);
+    QCOMPARE(fx.prompts.warnings[0].title, Title);
+    QCOMPARE(fx.prompts.warnings[0].text, "Файл " + name + " поврежден.");
+    QVERIFY(!fx.window->hasConfiguration());
 }
 
 QTEST_MAIN(TestConfigFiles)

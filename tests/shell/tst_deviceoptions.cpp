@@ -2,6 +2,7 @@
 #include "fakeclock.h"
 #include "faultybackend.h"
 #include "tdev.h"
+#include "virtualbus.h"
 #include "virtualcontroller.h"
 
 #include <QCommandLineParser>
@@ -21,6 +22,9 @@ private Q_SLOTS:
     void virtualBackend();
     void faults_data();
     void faults();
+    void namedController_data();
+    void namedController();
+    void severalVirtualControllers();
 };
 
 void TestDeviceOptions::choice_data()
@@ -112,6 +116,15 @@ void TestDeviceOptions::badValues_data()
                                   << "--virtual-trace-odd must be a whole number";
     QTest::newRow("unknown wave") << QStringList{"--virtual-monitor-wave=square"} << ""
                                   << "--virtual-monitor-wave must be tone, full or sine";
+    // The bus address changes at every plug: it never names a controller.
+    QTest::newRow("device by bus address") << QStringList{"--device=001:004"} << ""
+                                           << "--device: a controller is named by its USB port path";
+    QTest::newRow("variable with a bus address") << QStringList() << "001:004"
+                                                 << "T530_DEVICE must be";
+    QTest::newRow("too many virtual controllers") << QStringList{"--virtual-controllers=9"} << ""
+                                                  << "--virtual-controllers must be a whole number from 1 to 8";
+    QTest::newRow("one state for several") << QStringList{"--virtual=s.state", "--virtual-controllers=2"} << ""
+                                           << "--virtual=STATE keeps the flash of one virtual controller";
 }
 
 void TestDeviceOptions::badValues()
@@ -222,6 +235,69 @@ void TestDeviceOptions::faults()
         return;
     QCOMPARE(options.faultSeed(), seed);
     QCOMPARE(options.faultRate(), rate);
+}
+
+void TestDeviceOptions::namedController_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("variable");
+    QTest::addColumn<bool>("isVirtual");
+    QTest::addColumn<QString>("named");
+
+    QTest::newRow("none") << QStringList() << "" << false << "";
+    QTest::newRow("port") << QStringList{"--device=1-2"} << "" << false << "1-2";
+    QTest::newRow("port behind a hub, in the variable") << QStringList() << "1-2.3" << false << "1-2.3";
+    QTest::newRow("processor serial in the variable") << QStringList() << "serial:abc" << false << "serial:0xABC";
+    QTest::newRow("the option outweighs the variable") << QStringList{"--device", "2-1"} << "1-1" << false << "2-1";
+    QTest::newRow("virtual by variable, named by option") << QStringList{"--device=0-2"} << "virtual" << true << "0-2";
+    QTest::newRow("virtual by variable alone") << QStringList() << "VIRTUAL" << true << "";
+}
+
+void TestDeviceOptions::namedController()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, variable);
+    QCommandLineParser parser;
+    DeviceOptions::addOptions(parser);
+    QVERIFY(parser.parse(DeviceOptions::normalizedArguments(QStringList{"t530ctl"} + arguments)));
+    DeviceOptions options;
+    QString error;
+    QVERIFY2(options.read(parser, variable, &error), qPrintable(error));
+    QTEST(options.isVirtual(), "isVirtual");
+    QTEST(options.choice().text(), "named");
+    if (!options.isVirtual())
+        return;
+    // The backend carries the choice, so the link opens no other.
+    FakeClock clock;
+    const std::unique_ptr<UsbBackend> backend = options.createBackend(clock, &error);
+    QVERIFY(backend->deviceChoice() == options.choice());
+}
+
+void TestDeviceOptions::severalVirtualControllers()
+{
+    QCommandLineParser parser;
+    DeviceOptions::addOptions(parser);
+    QVERIFY(parser.parse(DeviceOptions::normalizedArguments(
+        {"t530-terminal", "--virtual-controllers=3", "--virtual-model=NT", "--faults=5,0", "--device=0-3"})));
+    DeviceOptions options;
+    QString error;
+    QVERIFY2(options.read(parser, QString(), &error), qPrintable(error));
+    QVERIFY(options.isVirtual());
+    FakeClock clock;
+    const std::unique_ptr<UsbBackend> backend = options.createBackend(clock, &error);
+    auto *faulty = qobject_cast<FaultyBackend *>(backend.get());
+    QVERIFY(faulty);
+    QVERIFY(backend->deviceChoice() == DeviceChoice::port("0-3"));
+    auto *bus = qobject_cast<VirtualBus *>(&faulty->wrapped());
+    QVERIFY(bus);
+    QCOMPARE(bus->scan(), 3);
+    for (int n = 0; n < 3; ++n) {
+        QCOMPARE(bus->portPath(n), QStringLiteral("0-%1").arg(n + 1));
+        // Each a unit of its own: the serial number its factory identifiers block and processor serial carry.
+        QCOMPARE(bus->controller(n).flash(0x60006, 2), QByteArray(1, char(n + 1)) + '\0');
+    }
+    // None of them keeps a state file.
+    QVERIFY(!DeviceOptions::virtualController(backend.get()));
 }
 
 QTEST_GUILESS_MAIN(TestDeviceOptions)

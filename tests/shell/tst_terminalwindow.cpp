@@ -309,7 +309,7 @@ void TestTerminalWindow::menusAndToolBars()
     }
     // With no recent files the recent-file separator stays hidden.
     QCOMPARE(menus, QStringList({"newAct openAct | saveAct saveAsAct | С&равнить | closeAct exitAct",
-                                 "readAct writeAct | loadAct", "userAct serviceAct",
+                                 "readAct writeAct | loadAct | connectAct", "userAct serviceAct",
                                  "closeWinAct closeAllAct | tileAct cascadeAct | logDockAct", "aboutAct"}));
 
     const QList<QToolBar *> bars = window->findChildren<QToolBar *>();

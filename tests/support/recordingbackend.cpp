@@ -10,6 +10,16 @@ int RecordingBackend::scan()
     return inner.scan();
 }
 
+QString RecordingBackend::portPath(int n)
+{
+    return inner.portPath(n);
+}
+
+bool RecordingBackend::heldElsewhere(int n)
+{
+    return inner.heldElsewhere(n);
+}
+
 int RecordingBackend::open(int n)
 {
     return inner.open(n);

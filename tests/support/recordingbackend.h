@@ -25,6 +25,8 @@ public:
     explicit RecordingBackend(UsbBackend &inner);
 
     int scan() override;
+    QString portPath(int n) override;
+    bool heldElsewhere(int n) override;
     int open(int n) override;
     int productString(char *buf, int size) override;
     int setConfiguration(int configuration) override;

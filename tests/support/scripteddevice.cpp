@@ -47,6 +47,11 @@ int ScriptedDevice::scan()
     return attached ? 1 : 0;
 }
 
+QString ScriptedDevice::portPath(int n)
+{
+    return attached && n == 0 ? QStringLiteral("1-1") : QString();
+}
+
 int ScriptedDevice::open(int)
 {
     ++opens;

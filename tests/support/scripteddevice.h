@@ -25,6 +25,8 @@ public:
     static QByteArray reply(quint16 id, quint8 op, quint8 ch, const QByteArray &data);
 
     int scan() override;
+    // The one port a scripted controller sits on.
+    QString portPath(int n) override;
     int open(int n) override;
     int productString(char *buf, int size) override;
     int setConfiguration(int configuration) override;

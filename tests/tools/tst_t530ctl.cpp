@@ -208,6 +208,8 @@ private Q_SLOTS:
             QVERIFY2(run.out.contains(command), command);
         QVERIFY(run.out.contains("--service-code"));
         QVERIFY(run.out.contains("Exit status"));
+        QVERIFY(run.out.contains(QRegularExpression("^  list$", QRegularExpression::MultilineOption)));
+        QVERIFY(run.out.contains("--device <PATH|serial:SERIAL>"));
 
         const Run version = ctl({"--version"});
         QCOMPARE(version.status, 0);
@@ -331,6 +333,49 @@ private Q_SLOTS:
         QVERIFY(
             run.err.contains(QRegularExpression("^\\d\\d:\\d\\d:\\d\\d-> Контроллер KORA T-530A подключен к шине USB$",
                                                 QRegularExpression::MultilineOption)));
+    }
+
+    void severalVirtualControllers()
+    {
+        const Run list = ctl({"--virtual-controllers=3", "--virtual-model=NT", "list"});
+        QCOMPARE(list.status, 0);
+        const QStringList lines = list.out.split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 3);
+        for (int n = 1; n <= 3; ++n) {
+            QVERIFY2(lines[n - 1].contains(
+                         QRegularExpression(QStringLiteral("^0-%1  T-530NT  1\\.4  0x[0-9A-F]+  %1$").arg(n))),
+                     qPrintable(lines[n - 1]));
+        }
+        const QJsonArray json =
+            QJsonDocument::fromJson(ctl({"--virtual-controllers=3", "list", "--json"}).out.toUtf8()).array();
+        QCOMPARE(json.size(), 3);
+        QCOMPARE(json[2].toObject()["port"].toString(), QStringLiteral("0-3"));
+        QCOMPARE(json[2].toObject()["serialNumber"].toInt(), 3);
+        QCOMPARE(json[2].toObject()["state"].toString(), QStringLiteral("ready"));
+
+        // None is guessed: the program refuses and lists them.
+        const Run none = ctl({"--virtual-controllers=3", "info"});
+        QCOMPARE(none.status, 2);
+        QVERIFY2(none.err.contains("t530ctl: 3 controllers are attached and none is chosen; name one with --device"),
+                 qPrintable(none.err));
+        QVERIFY(none.err.contains(QRegularExpression("^0-2  T-530LT", QRegularExpression::MultilineOption)));
+        QVERIFY(none.out.isEmpty());
+
+        const Run second = ctl({"--virtual-controllers=3", "--device=0-2", "info"});
+        QCOMPARE(second.status, 0);
+        QVERIFY(second.out.contains(QRegularExpression("^Serial number: +2$", QRegularExpression::MultilineOption)));
+
+        // T530_DEVICE names it as well.
+        QProcessEnvironment named;
+        named.insert("T530_DEVICE", "0-3");
+        const Run third = ctl({"--virtual-controllers=3", "info"}, named);
+        QCOMPARE(third.status, 0);
+        QVERIFY(third.out.contains(QRegularExpression("^Serial number: +3$", QRegularExpression::MultilineOption)));
+
+        const Run absent = ctl({"--virtual-controllers=2", "--device=0-3", "read", "-o", "a.mcd"});
+        QCOMPARE(absent.status, 3);
+        QVERIFY2(absent.err.contains("t530ctl: no controller at USB port 0-3"), qPrintable(absent.err));
+        QVERIFY(!QFile::exists(path("a.mcd")));
     }
 
     void faultsComeBetweenTheProgramAndTheController()
@@ -1083,6 +1128,9 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("message");
         QTest::newRow("info") << QStringList{"info"} << "t530ctl: no controller found";
+        QTest::newRow("list") << QStringList{"list"} << "t530ctl: no controller found";
+        QTest::newRow("named controller")
+            << QStringList{"--device=3-1.2", "info"} << "t530ctl: no controller at USB port 3-1.2";
         QTest::newRow("write") << QStringList{"write", "lt.mcd"} << "t530ctl: no controller found";
         QTest::newRow("boot-dsp") << QStringList{"--service-code=Prog_Opening", "boot-dsp", "lt.mcd"}
                                   << "t530ctl: no controller in boot mode found";

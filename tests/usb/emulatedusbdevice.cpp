@@ -5,6 +5,7 @@
 
 #include "emulatedusbdevice.h"
 
+#include "emulatedusbbus.h"
 #include "virtualcontroller.h"
 
 #include <QFile>
@@ -19,7 +20,6 @@ constexpr int SliceMs = 20;
 constexpr int ControlSetupSize = 8;
 constexpr quint8 GetDescriptor = 6;
 constexpr quint8 StringDescriptor = 3;
-const char *const Port = "/sys/devices/usb1/1-1";
 
 QByteArray hex(const char *text)
 {
@@ -39,9 +39,9 @@ QByteArray stringDescriptor(const QByteArray &latin1)
 }
 } // namespace
 
-EmulatedUsbDevice::EmulatedUsbDevice(VirtualController &controller) : controller(controller)
+EmulatedUsbDevice::EmulatedUsbDevice(EmulatedUsbBus &bus, VirtualController &controller, int port)
+    : bus(bus), controller(controller), sysPath("/sys/devices/usb1/1-" + QByteArray::number(port))
 {
-    testbed = umockdev_testbed_new();
     handler = umockdev_ioctl_base_new();
     g_signal_connect(handler, "handle-ioctl", G_CALLBACK(&EmulatedUsbDevice::handleIoctl), this);
     g_signal_connect(handler, "client-connected", G_CALLBACK(&EmulatedUsbDevice::clientConnected), this);
@@ -63,12 +63,11 @@ EmulatedUsbDevice::~EmulatedUsbDevice()
         delete urb;
     }
     g_object_unref(handler);
-    g_object_unref(testbed);
 }
 
-bool EmulatedUsbDevice::inMockEnvironment()
+QString EmulatedUsbDevice::portPath() const
 {
-    return qEnvironmentVariable("LD_PRELOAD").contains(QLatin1String("libumockdev-preload"));
+    return QString::fromLatin1(sysPath.mid(sysPath.lastIndexOf('/') + 1));
 }
 
 QString EmulatedUsbDevice::deviceNode() const
@@ -93,10 +92,10 @@ QStringList EmulatedUsbDevice::requests() const
 
 void EmulatedUsbDevice::plug()
 {
-    ++address;
+    address = bus.nextAddress();
     const QByteArray node = deviceNode().toLatin1();
     GError *error = nullptr;
-    umockdev_testbed_attach_ioctl(testbed, node.constData(), handler, &error);
+    umockdev_testbed_attach_ioctl(bus.testbed(), node.constData(), handler, &error);
     g_clear_error(&error);
     {
         std::lock_guard guard(lock);
@@ -106,10 +105,10 @@ void EmulatedUsbDevice::plug()
         QStringLiteral("P: %1\nN: %2\nE: SUBSYSTEM=usb\nE: DEVTYPE=usb_device\nE: DRIVER=usb\nE: BUSNUM=001\n"
                        "E: DEVNUM=%3\nE: DEVNAME=%4\nA: idVendor=0451\\n\nA: idProduct=9001\\n\nA: busnum=1\\n\n"
                        "A: devnum=%5\\n\nA: bConfigurationValue=1\\n\nA: speed=480\\n\nH: descriptors=%6\n")
-            .arg(QString::fromLatin1(Port).mid(4), deviceNode().mid(5), deviceNode().right(3), deviceNode())
+            .arg(QString::fromLatin1(sysPath).mid(4), deviceNode().mid(5), deviceNode().right(3), deviceNode())
             .arg(address)
             .arg(QString::fromLatin1(descriptors().toHex()));
-    umockdev_testbed_add_from_string(testbed, description.toUtf8().constData(), &error);
+    umockdev_testbed_add_from_string(bus.testbed(), description.toUtf8().constData(), &error);
     g_clear_error(&error);
     controller.plug();
 }
@@ -127,13 +126,13 @@ void EmulatedUsbDevice::unplug()
         }
         reads.removeIf([](const Urb *urb) { return !urb->reading; });
     }
-    umockdev_testbed_uevent(testbed, Port, "remove");
-    umockdev_testbed_remove_device(testbed, Port);
+    umockdev_testbed_uevent(bus.testbed(), sysPath.constData(), "remove");
+    umockdev_testbed_remove_device(bus.testbed(), sysPath.constData());
 }
 
 void EmulatedUsbDevice::denyAccess(bool denied)
 {
-    const QString node = QString::fromUtf8(umockdev_testbed_get_root_dir(testbed)) + deviceNode();
+    const QString node = bus.rootDir() + deviceNode();
     QFile::setPermissions(node, denied ? QFileDevice::Permissions()
                                        : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
                                              QFileDevice::WriteGroup);
@@ -163,13 +162,25 @@ int EmulatedUsbDevice::handleIoctl(_UMockdevIoctlBase *, _UMockdevIoctlClient *c
 void EmulatedUsbDevice::clientConnected(_UMockdevIoctlBase *, _UMockdevIoctlClient *, void *self)
 {
     auto *device = static_cast<EmulatedUsbDevice *>(self);
+    {
+        std::lock_guard guard(device->lock);
+        ++device->clients;
+    }
     device->controller.scan();
     device->controller.open(0);
 }
 
 void EmulatedUsbDevice::clientVanished(_UMockdevIoctlBase *, _UMockdevIoctlClient *, void *self)
 {
-    static_cast<EmulatedUsbDevice *>(self)->controller.close();
+    // A program that opened the node just after another closed it may be told first: the device closes
+    // only when the last one has gone.
+    auto *device = static_cast<EmulatedUsbDevice *>(self);
+    {
+        std::lock_guard guard(device->lock);
+        if (--device->clients > 0)
+            return;
+    }
+    device->controller.close();
 }
 
 bool EmulatedUsbDevice::ioctl(_UMockdevIoctlClient *client)
@@ -218,7 +229,7 @@ bool EmulatedUsbDevice::ioctl(_UMockdevIoctlClient *client)
         record(QStringLiteral("SETCONFIGURATION %1").arg(configuration));
         const int result = controller.setConfiguration(configuration);
         if (result == 0) {
-            umockdev_testbed_set_attribute(testbed, Port, "bConfigurationValue",
+            umockdev_testbed_set_attribute(bus.testbed(), sysPath.constData(), "bConfigurationValue",
                                            QByteArray::number(configuration).constData());
         }
         complete(result);

@@ -7,28 +7,30 @@
 #include <mutex>
 #include <thread>
 
+class EmulatedUsbBus;
 class VirtualController;
-struct _UMockdevTestbed;
 struct _UMockdevIoctlBase;
 struct _UMockdevIoctlClient;
 struct _UMockdevIoctlData;
 
-// Puts a virtual controller on an emulated Linux USB bus (umockdev): sysfs entries with its
-// descriptors, a usbfs device node whose every ioctl is answered here, and the uevents of plugging
-// and unplugging. The real libusb-1.0 then finds, opens and talks to it as to a device on the bus;
-// each USB request block it submits is carried out on the virtual controller. Needs the process to
-// run under umockdev's preload (umockdev-wrapper).
+// Puts a virtual controller on an emulated Linux USB bus (umockdev), at a port of the root hub: sysfs
+// entries with its descriptors, a usbfs device node whose every ioctl is answered here, and the uevents
+// of plugging and unplugging. The real libusb-1.0 then finds, opens and talks to it as to a device on
+// the bus, in this process or in a program the test starts under the same testbed; each USB request
+// block it submits is carried out on the virtual controller. The device is open while any program has
+// its node open. Needs the process to run under umockdev's preload (umockdev-wrapper).
 class EmulatedUsbDevice
 {
 public:
-    explicit EmulatedUsbDevice(VirtualController &controller);
+    EmulatedUsbDevice(EmulatedUsbBus &bus, VirtualController &controller, int port = 1);
     ~EmulatedUsbDevice();
     EmulatedUsbDevice(const EmulatedUsbDevice &) = delete;
     EmulatedUsbDevice &operator=(const EmulatedUsbDevice &) = delete;
 
-    static bool inMockEnvironment();
+    // Its port path, as libusb and the programs name it: "1-2" for port 2.
+    QString portPath() const;
 
-    // Attaches the device as the next address on bus 1, as the kernel does on every plug.
+    // Attaches the device at the bus's next address, as the kernel does on every plug.
     void plug();
     // Transfers in flight end as the kernel ends them on a removal, the device node answers
     // nothing more, and the removal is announced.
@@ -70,12 +72,14 @@ private:
     QByteArray descriptors() const;
     void record(const QString &request);
 
+    EmulatedUsbBus &bus;
     VirtualController &controller;
-    _UMockdevTestbed *testbed = nullptr;
     _UMockdevIoctlBase *handler = nullptr;
-    QString sysPath;
-    int address = 1;
+    const QByteArray sysPath;
+    int address = 0;
     bool present = false;
+    // Programs that have the device node open.
+    int clients = 0;
 
     mutable std::mutex lock;
     std::condition_variable wake;

@@ -1,6 +1,7 @@
 // The real USB path: LibusbBackend through the real libusb-1.0 to a controller on a Linux USB bus
 // emulated by umockdev, the virtual controller answering each request block. Runs under
 // umockdev-wrapper.
+#include "emulatedusbbus.h"
 #include "emulatedusbdevice.h"
 #include "eventlog.h"
 #include "libusbbackend.h"
@@ -60,20 +61,22 @@ class TestEmulatedBus : public QObject
 
 private:
     RealClock clock;
+    std::unique_ptr<EmulatedUsbBus> usbBus;
     std::unique_ptr<VirtualController> controller;
     std::unique_ptr<EmulatedUsbDevice> bus;
 
 private Q_SLOTS:
     void initTestCase()
     {
-        if (!EmulatedUsbDevice::inMockEnvironment())
+        if (!EmulatedUsbBus::inMockEnvironment())
             QSKIP("needs umockdev's preload: run it under umockdev-wrapper");
     }
 
     void init()
     {
         controller = std::make_unique<VirtualController>(clock);
-        bus = std::make_unique<EmulatedUsbDevice>(*controller);
+        usbBus = std::make_unique<EmulatedUsbBus>();
+        bus = std::make_unique<EmulatedUsbDevice>(*usbBus, *controller);
         bus->plug();
     }
 
@@ -81,6 +84,7 @@ private Q_SLOTS:
     {
         bus.reset();
         controller.reset();
+        usbBus.reset();
     }
 
     void enumeratesOpensAndReadsTheConfiguration()

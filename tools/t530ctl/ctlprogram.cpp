@@ -8,6 +8,7 @@
 #include "getcommand.h"
 #include "importcommand.h"
 #include "infocommand.h"
+#include "listcommand.h"
 #include "loadcommand.h"
 #include "monitorcommand.h"
 #include "newcommand.h"
@@ -32,6 +33,7 @@ const char *const ServiceCodeVariable = "T530_SERVICE_CODE";
 
 CtlProgram::CtlProgram()
 {
+    commands.push_back(std::make_unique<ListCommand>(console));
     commands.push_back(std::make_unique<InfoCommand>(console));
     commands.push_back(std::make_unique<ReadCommand>(console));
     commands.push_back(std::make_unique<WriteCommand>(console));
@@ -229,9 +231,12 @@ QString CtlProgram::programHelp(const QCommandLineParser &parser) const
                                     "differences, boot loader gave up; for diff: the configurations differ"),
                      5, QStringLiteral("  1"))
           << wrapped(QStringLiteral("usage error, a command above the service level, an unreadable or invalid file, "
-                                    "or a file or standard output that could not be written"),
+                                    "a file or standard output that could not be written, or several controllers "
+                                    "attached and none chosen with --device (they are listed)"),
                      5, QStringLiteral("  2"))
-          << wrapped(QStringLiteral("no controller found, or the link to it lost"), 5, QStringLiteral("  3"))
+          << wrapped(QStringLiteral("no controller found, the one named by --device absent or in use by another "
+                                    "program, or the link to it lost"),
+                     5, QStringLiteral("  3"))
           << QString() << QStringLiteral("Run 't530ctl COMMAND --help' for the arguments of a command.");
     return lines.join(u'\n');
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "controllerinfo.h"
+#include "devicechoice.h"
 #include "outcome.h"
 #include "realclock.h"
 
@@ -34,7 +36,15 @@ public:
 
     TThread &thread() { return *worker; }
 
-    // Looks for the controller and waits until the worker has opened the link and read its identity.
+    // Every attached controller; ask: each is opened in turn, asked for its identity and identifiers and
+    // let go (else none is opened).
+    Outcome listControllers(QList<ControllerInfo> *found, bool ask = true);
+    // Settles which controller the run works with: the one named by --device (or T530_DEVICE), else the
+    // only one attached. Several with none named, a named one that is absent, or one another program
+    // holds, end the run here, before anything is sent to a controller (bootMode: the messages speak of
+    // a controller in boot mode).
+    Outcome selectController(bool bootMode = false);
+    // Selects the controller and waits until the worker has opened the link and read its identity.
     Outcome connectController();
     // Runs the event loop until finish() is called, the link is lost, or timeoutMs passes (0: no limit).
     Outcome wait(int timeoutMs = 0, const Outcome &onTimeout = {});
@@ -50,6 +60,7 @@ private:
 
     Console &console;
     RealClock clock;
+    DeviceChoice chosen;
     QString statePath;
     std::unique_ptr<UsbBackend> usb;
     std::unique_ptr<TThread> worker;

@@ -134,11 +134,9 @@ MemoryJob::Texts LoadCommand::texts() const
 Outcome LoadCommand::run(DeviceSession *session)
 {
     // A controller in boot mode is not announced: the boot stream opens it by itself.
-    if (kind != Boot) {
-        const Outcome outcome = session->connectController();
-        if (!outcome.ok())
-            return outcome;
-    }
+    const Outcome outcome = kind == Boot ? session->selectController(true) : session->connectController();
+    if (!outcome.ok())
+        return outcome;
     TThread &thread = session->thread();
     const auto size = quint32(image.size());
     MemoryJob job(*session, console, *thread.mem(memoryRecord()), size, texts());

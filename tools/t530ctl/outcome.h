@@ -10,10 +10,10 @@ struct Outcome
         // The controller answered with a failure: refused image, CRC mismatch, verify differences,
         // boot loader gave up.
         DeviceFailure = 1,
-        // A usage error, a refused level, an unreadable or invalid file, or a file (standard output
-        // too) that could not be written.
+        // A usage error, a refused level, an unreadable or invalid file, a file (standard output
+        // too) that could not be written, or several controllers attached and none chosen.
         UsageError = 2,
-        // No controller found, or the link to it lost.
+        // No controller found, the chosen one absent or held by another program, or the link to it lost.
         NoController = 3,
     };
 

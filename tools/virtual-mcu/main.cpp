@@ -1,6 +1,7 @@
 // t530-virtual-mcu: the MCU's ROM serial boot loader on a pseudo-terminal, for
 // trying serial flashing tools without hardware.
 
+#include "programversion.h"
 #include "pseudoterminal.h"
 #include "stm32bootloader.h"
 
@@ -63,6 +64,7 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("t530-virtual-mcu"));
+    QCoreApplication::setApplicationVersion(QString::fromLatin1(ProgramVersion::Text));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(
@@ -70,6 +72,7 @@ int main(int argc, char *argv[])
                        "pseudo-terminal. Prints the terminal's path as the first line and runs until "
                        "SIGINT or SIGTERM. Pseudo-terminals carry no parity: use 8n1 framing."));
     parser.addHelpOption();
+    parser.addVersionOption();
     const QCommandLineOption imageOption(QStringLiteral("image"),
                                          QStringLiteral("Write the whole MCU flash to <file> on exit."),
                                          QStringLiteral("file"));
