@@ -516,33 +516,27 @@ private slots:
         QTest::addColumn<int>("model");
         QTest::addColumn<QList<int>>("words");
         QTest::addColumn<QString>("key");
-        QTest::addColumn<QString>("fault");
         const int lt = TDev::ModelLT;
         const int nt = TDev::ModelNT;
-        QTest::newRow("T0 beyond 164 ticks") << lt << QList<int>{304, 200} << "ip_channel.1.t0_ms" << QString();
-        QTest::newRow("N1 code 40") << lt << QList<int>{296, 40} << "ip_channel.1.n1_bytes" << QString();
-        QTest::newRow("port 0") << lt << QList<int>{286, 0} << "ip_channel.1.port" << QString();
-        QTest::newRow("T2 above T1") << lt << QList<int>{306, 4, 308, 9} << "ip_channel.1.t2_ms" << QString();
-        QTest::newRow("T2 above a T1 of 0 ticks")
-            << lt << QList<int>{306, 0, 308, 9} << "ip_channel.1.t2_ms"
-            << "WLink leaves T2's maximum at 5156 ms when T1 loads as its minimum; enable once T2's maximum follows "
-               "T1 after loading";
-        QTest::newRow("line code 12") << nt << QList<int>{96, 0x1664} << "input.1.additional_line_db" << QString();
-        QTest::newRow("gain code 125") << lt << QList<int>{100, 0x107D} << "input.1.gain_db" << QString();
+        QTest::newRow("T0 beyond 164 ticks") << lt << QList<int>{304, 200} << "ip_channel.1.t0_ms";
+        QTest::newRow("N1 code 40") << lt << QList<int>{296, 40} << "ip_channel.1.n1_bytes";
+        QTest::newRow("port 0") << lt << QList<int>{286, 0} << "ip_channel.1.port";
+        QTest::newRow("T2 above T1") << lt << QList<int>{306, 4, 308, 9} << "ip_channel.1.t2_ms";
+        QTest::newRow("T2 above a T1 of 0 ticks") << lt << QList<int>{306, 0, 308, 9} << "ip_channel.1.t2_ms";
+        QTest::newRow("line code 12") << nt << QList<int>{96, 0x1664} << "input.1.additional_line_db";
+        QTest::newRow("gain code 125") << lt << QList<int>{100, 0x107D} << "input.1.gain_db";
         QTest::newRow("attenuation step 127")
-            << lt << QList<int>{132, 0x5C7F} << "output.1.receiver_1.level_db" << QString();
-        QTest::newRow("radio type 9") << lt << QList<int>{4, 9} << "radio.1.type" << QString();
-        QTest::newRow("pin function 2") << nt << QList<int>{4, 0, 12, 2} << "radio.1.pin_2.function" << QString();
-        QTest::newRow("rate 12") << lt << QList<int>{204, 12} << "encoder.1.rate" << QString();
-        QTest::newRow("decoder length 12") << lt << QList<int>{224, 12} << "decoder.1.length_ms" << QString();
-        QTest::newRow("NT port mode 3") << nt << QList<int>{702, 3} << "gpio.1.mode" << QString();
-        QTest::newRow("LT port 1 mode 2") << lt << QList<int>{702, 2} << "gpio.1.mode" << QString();
-        QTest::newRow("LT port 1 mode 3")
-            << lt << QList<int>{702, 3} << "gpio.1.mode"
-            << "WGpio shows a T-530LT mode above 2 as off; enable once any nonzero mode loads as the port's direction";
-        QTest::newRow("poll 150 ticks") << lt << QList<int>{704, 150} << "gpio.1.poll_ms" << QString();
-        QTest::newRow("LT matrix radio 2") << lt << QList<int>{318, 1} << "mux.1.radio" << QString();
-        QTest::newRow("modulation 0x1234") << lt << QList<int>{194, 0x1234} << "amplifier.modulation" << QString();
+            << lt << QList<int>{132, 0x5C7F} << "output.1.receiver_1.level_db";
+        QTest::newRow("radio type 9") << lt << QList<int>{4, 9} << "radio.1.type";
+        QTest::newRow("pin function 2") << nt << QList<int>{4, 0, 12, 2} << "radio.1.pin_2.function";
+        QTest::newRow("rate 12") << lt << QList<int>{204, 12} << "encoder.1.rate";
+        QTest::newRow("decoder length 12") << lt << QList<int>{224, 12} << "decoder.1.length_ms";
+        QTest::newRow("NT port mode 3") << nt << QList<int>{702, 3} << "gpio.1.mode";
+        QTest::newRow("LT port 1 mode 2") << lt << QList<int>{702, 2} << "gpio.1.mode";
+        QTest::newRow("LT port 1 mode 3") << lt << QList<int>{702, 3} << "gpio.1.mode";
+        QTest::newRow("poll 150 ticks") << lt << QList<int>{704, 150} << "gpio.1.poll_ms";
+        QTest::newRow("LT matrix radio 2") << lt << QList<int>{318, 1} << "mux.1.radio";
+        QTest::newRow("modulation 0x1234") << lt << QList<int>{194, 0x1234} << "amplifier.modulation";
     }
 
     void storedValuesBeyondTheWindowShowAsTheWindowSavesThem()
@@ -550,7 +544,6 @@ private slots:
         QFETCH(int, model);
         QFETCH(QList<int>, words);
         QFETCH(QString, key);
-        QFETCH(QString, fault);
         TDev image = SettingsDescription::newImage(quint16(model), Day);
         for (int i = 0; i < words.size(); i += 2)
             image.setWord(words[i], quint16(words[i + 1]));
@@ -562,8 +555,6 @@ private slots:
         // The window saves the value the description shows, as the description writes it.
         TDev shown = saved;
         QCOMPARE(SettingValue::write(shown, field, SettingValue::text(image, field)), QString());
-        if (!fault.isEmpty())
-            QEXPECT_FAIL("", qPrintable(fault), Continue);
         QCOMPARE(SettingValue::stored(saved, field).toHex(), SettingValue::stored(shown, field).toHex());
     }
 };
