@@ -5,6 +5,7 @@
 #include "mcubootloader.h"
 #include "operations.h"
 #include "tmem.h"
+#include "transferfault.h"
 
 #include <QMetaMethod>
 #include <QMutexLocker>
@@ -241,7 +242,7 @@ void TThread::servePresenceCheck()
         // A controller without its identity would be shown as the wrong model:
         // it is let go, and the next presence check tries again.
         if (link.isOpen())
-            link.disconnect();
+            link.disconnect(QStringLiteral("контроллер не сообщил свою модель и версию ПО"));
         return;
     }
     const GatePermit writer(repGate, ReportPermits);
@@ -374,7 +375,7 @@ void TThread::serveMonitorPoll()
     if (result == -EIO || result == -ENXIO) {
         if (AccessLevel::may(link.level(), AccessLevel::LogPackets))
             Q_EMIT mes(QStringLiteral("Ошибка монитора= ") + QString::number(result));
-        link.disconnect();
+        link.disconnect(TransferFault::describe(result));
         return;
     }
     if (result > 0) {

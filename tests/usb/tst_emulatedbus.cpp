@@ -166,7 +166,8 @@ private Q_SLOTS:
         QVERIFY(bus->requests().contains("0x81 ended by the removal"));
         // libusb on Linux ends the transfer with LIBUSB_ERROR_NO_DEVICE: -ENXIO as libusb 0.1 numbered it.
         QCOMPARE(usb.transfers().last().result, -ENXIO);
-        QCOMPARE(messages(mes), (QStringList{"Ошибка передачи команды: 0 ошибка=-6", Disconnected}));
+        QCOMPARE(messages(mes), (QStringList{"Ошибка передачи команды: 0 ошибка=-6", Disconnected,
+                                             "Связь с контроллером потеряна: контроллер пропал с шины USB (-6)"}));
         controller->setReplyDelayMs(0);
 
         // Plugged back, libusb's hot-plug event brings the presence check that connects again.
