@@ -24,6 +24,11 @@ LoadDialog::LoadDialog(TThread *thread, const Texts &texts, QWidget *parent)
 
 LoadDialog::~LoadDialog() = default;
 
+int LoadDialog::progressMaximum() const
+{
+    return ui->progressBar->maximum();
+}
+
 QPushButton *LoadDialog::closeButton() const
 {
     return ui->bClose;
@@ -99,7 +104,7 @@ void LoadDialog::stop()
 
 void LoadDialog::error()
 {
-    ui->label->setText(texts.failed);
+    ui->label->setText(reason.isEmpty() ? texts.failed : texts.failed + QLatin1Char('\n') + reason);
     ui->bClose->setText(tr("Закрыть"));
     failed = true;
     closeTimer->start(ErrorCloseMs);
