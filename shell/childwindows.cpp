@@ -1,6 +1,7 @@
 #include "childwindows.h"
 
 #include "windowcatalog.h"
+#include "windowcode.h"
 
 #include <QAction>
 #include <QMdiArea>
@@ -8,7 +9,14 @@
 #include <QMenu>
 #include <algorithm>
 
-ChildWindows::ChildWindows(QMdiArea *area) : area(area) {}
+ChildWindows::ChildWindows(QMdiArea *area) : area(area)
+{
+    winTable.insert(ReadWindow, int(WindowCode::make(WindowCode::Task, TaskId::Read, 0)));
+    winTable.insert(WriteWindow, int(WindowCode::make(WindowCode::Task, TaskId::Write, 0)));
+    winTable.insert(AboutWindow, int(WindowCode::make(WindowCode::About, 0, 0)));
+    winTable.insert(CompareFileWindow, int(WindowCode::make(WindowCode::Compare, CompareId::File, 0)));
+    winTable.insert(CompareControllerWindow, int(WindowCode::make(WindowCode::Compare, CompareId::Controller, 0)));
+}
 
 QMdiSubWindow *ChildWindows::find(const QString &name) const
 {
