@@ -34,7 +34,7 @@ public:
     int size() const { return frames; }
     // Frames refused since the last call.
     quint64 takeDropped();
-    // Forgets the frames and the drop count.
+    // Forgets the frames and the drop count; the next frame pushed is announced.
     void clear();
 
     // True once for the frames pushed since the queue was last found empty by
