@@ -389,6 +389,13 @@ void TThread::serveTracePoll()
         return;
     if (!link.command(Operations::TraceFetch, 0))
         return;
+    if (!link.replyWhole(Operations::TraceFetch, TTraceFrame::MaxSize)) {
+        // Shown as a frame it would be one the controller never sent: the window says a frame was lost.
+        const GatePermit writer(trcGate, TracePermits);
+        trc.noteLost();
+        append(PollTrace);
+        return;
+    }
     const int count = link.replyDataSize();
     if (count > 0) {
         // Stamped on arrival, so a window that catches up later still shows when each frame came.

@@ -74,6 +74,9 @@ public:
     // Block read into an n-byte area under the writer side of gate (all permits). A reply
     // with fewer bytes than its own length says fails the read; the link stays open.
     bool blockRead(PacketOp operation, quint8 ch, void *area, int n, QSemaphore &gate, int permits);
+    // Whether the last reply brought all the bytes its length says, as far as a record of n bytes
+    // takes them; a reply cut on its way is reported. The link stays open either way.
+    bool replyWhole(PacketOp operation, int n);
     // Identity read into seven host-order words.
     bool identity(quint16 *ident);
     // Monitor channel on/off: only the first 4 header bytes are sent.

@@ -80,6 +80,7 @@ private Q_SLOTS:
     void monitorStreamLostEndsTheLink();
     void traceFetchHeaderAndData();
     void emptyTraceReplyIsPolledAgain();
+    void traceReplyCutOnItsWayIsNoFrame();
     void traceFramesCutToTheRecord();
     void bootStreamGoesOutInChunks();
     void bootStreamRefusedWhileConnected();
@@ -481,6 +482,49 @@ void TestTThread::emptyTraceReplyIsPolledAgain()
     thread.setTrace(0);
     thread.wait();
     QCOMPARE(chunks.count(), 0);
+}
+
+void TestTThread::traceReplyCutOnItsWayIsNoFrame()
+{
+    FakeClock clock;
+    ScriptedDevice device;
+    std::atomic<int> fetches = 0;
+    const auto standard = device.answer;
+    device.answer = [&](const Pkt &request, const QByteArray &data) {
+        if (request.Id != 9 || request.Op != 1)
+            return standard(request, data);
+        switch (++fetches) {
+        case 1:
+            // Twelve bytes said, five came.
+            return ScriptedDevice::reply(9, 1, 0, QByteArray::fromHex("000001A0B1C2D3E4F5061728")).left(8 + 5);
+        case 2:
+            return ScriptedDevice::reply(9, 1, 0, QByteArray::fromHex("00020102"));
+        default:
+            return standard(request, data);
+        }
+    };
+    TThread thread(&device, &clock);
+    QSignalSpy mes(&thread, &TThread::mes);
+    QSignalSpy conn(&thread, &TThread::conn);
+    thread.checkDev();
+    thread.setTrace(0x05);
+    QTRY_VERIFY(fetches >= 3);
+    // Stopped while the frames are still queued, so the test can look at them.
+    thread.stopDev();
+    thread.wait();
+
+    QList<QByteArray> frames;
+    TTraceFrame frame;
+    while (thread.trace()->take(frame))
+        frames.append(QByteArray(reinterpret_cast<const char *>(frame.data), frame.count));
+    QCOMPARE(frames, QList<QByteArray>{QByteArray::fromHex("00020102")});
+    // The frame the cut reply stood for is counted as lost, and the link stays open.
+    QCOMPARE(thread.trace()->takeDropped(), quint64(1));
+    QStringList lines;
+    for (const auto &args : mes)
+        lines << args.at(0).toString();
+    QVERIFY2(lines.contains("Ошибка приема блока 9: получено 5 байт из 12"), qPrintable(lines.join('\n')));
+    QCOMPARE(conn.count(), 1);
 }
 
 void TestTThread::bootStreamGoesOutInChunks()
