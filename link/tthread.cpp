@@ -3,6 +3,7 @@
 #include "accesslevel.h"
 #include "gatepermit.h"
 #include "mcubootloader.h"
+#include "monitorsamples.h"
 #include "operations.h"
 #include "tmem.h"
 
@@ -323,6 +324,11 @@ void TThread::serveMonitorSwitch(quint8 channel, bool on)
 {
     if (!link.monitorSwitch(channel, on) || channel >= 16)
         return;
+    {
+        // Blocks of an earlier run belong to nobody now.
+        const GatePermit writer(monGate, MonitorPermits);
+        mon.clear(channel);
+    }
     const quint16 bit = quint16(1u << channel);
     if (!on) {
         poll.monitorMask &= quint16(~bit);
@@ -351,22 +357,39 @@ void TThread::serveMonitorPoll()
     if (result > 0) {
         poll.monitorFill = quint16(std::min(poll.monitorFill + result, int(PollState::MonitorFrameSize)));
         if (poll.monitorFill == PollState::MonitorFrameSize) {
-            const int channel = poll.monitorFrame[0] << 8 | poll.monitorFrame[1];
-            if (channel < 4 && (poll.monitorMask >> channel & 1)) {
-                TMonChannel &slot = mon.ch[channel];
-                {
-                    const GatePermit writer(monGate, MonitorPermits);
-                    slot.count = sizeof slot.samples;
-                    std::memcpy(slot.samples, poll.monitorFrame + 4, sizeof slot.samples);
-                    swapPairs(reinterpret_cast<quint8 *>(slot.samples), sizeof slot.samples);
-                }
-                Q_EMIT monitorRdy(&mon);
-            }
+            handOverMonitorFrame(poll.monitorFrame[0] << 8 | poll.monitorFrame[1], poll.monitorFrame + 4);
             poll.monitorFill = 0;
         }
     }
     if (poll.monitorMask != 0)
         append(PollMonitor);
+}
+
+void TThread::handOverMonitorFrame(int channel, const quint8 *samples)
+{
+    // Frames of channels no window asked for are dropped.
+    if (channel >= TMon::Channels || !(poll.monitorMask >> channel & 1))
+        return;
+    TMonChannel block{};
+    block.count = sizeof block.samples;
+    std::memcpy(block.samples, samples, sizeof block.samples);
+    swapPairs(reinterpret_cast<quint8 *>(block.samples), sizeof block.samples);
+    quint64 missing = 0;
+    bool pushed = false;
+    bool announce = false;
+    {
+        const GatePermit writer(monGate, MonitorPermits);
+        missing = mon.missingAtEnd(channel);
+        pushed = mon.push(channel, block);
+        announce = pushed && mon.announce(channel);
+    }
+    // One line for each gap, once it has closed and its size is known.
+    if (pushed && missing > 0)
+        Q_EMIT mes(QStringLiteral("Монитор, канал %1: потеряно отсчетов %2")
+                       .arg(channel)
+                       .arg(missing * MonitorSamples::MaxSamples));
+    if (announce)
+        Q_EMIT monitorRdy(&mon);
 }
 
 void TThread::serveTraceSwitch(quint8 mask)

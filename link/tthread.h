@@ -129,6 +129,8 @@ private:
     void serveLiveWrite(quint16 packetId, const Request &request);
     void serveMonitorSwitch(quint8 channel, bool on);
     void serveMonitorPoll();
+    // A whole frame of a channel to the windows: its 1020 bytes of samples as they came.
+    void handOverMonitorFrame(int channel, const quint8 *samples);
     void serveTraceSwitch(quint8 mask);
     void serveTracePoll();
     void serveResetReport(quint8 kind, quint8 index);
@@ -152,6 +154,6 @@ private:
     bool stopFlag = false;
     PollState poll;
     TReport rep{};
-    TMon mon{};
+    TMon mon;
     TTrace trc;
 };

@@ -73,6 +73,8 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // Takes every block of the channel waiting in the worker's queue.
+    void takeBlocks(TMon *mon);
     // The viewport's rectangle in scene coordinates.
     QRectF visibleRect() const;
     void removeGrid();

@@ -330,15 +330,29 @@ void TestTThread::monitorDropsFramesOfChannelsSwitchedOff()
     Rig rig;
     rig.connectLink();
     QSignalSpy frames(&rig.thread, &TThread::monitorRdy);
+    // A reader as a window is one: on each signal it takes every block of every channel.
+    QList<int> blocksOf(4);
+    QObject reader;
+    connect(&rig.thread, &TThread::monitorRdy, &reader, [&](TMon *mon) {
+        const GatePermit permit(rig.thread.monitorGate());
+        TMonChannel block;
+        quint64 missing = 0;
+        for (int c = 0; c < 4; ++c) {
+            while (mon->take(c, block, missing)) {
+                QCOMPARE(block.count, quint16(1020));
+                ++blocksOf[c];
+            }
+        }
+    });
     rig.device.injectMonitorFrame(2);
     rig.thread.setMonitor(1, true);
-    QTRY_VERIFY(frames.count() >= 2);
+    QTRY_VERIFY(blocksOf[1] >= 2);
     rig.thread.setMonitor(1, false);
     rig.settle();
+    QCoreApplication::processEvents();
+    QCOMPARE(blocksOf[2], 0);
+    QCOMPARE(blocksOf[0] + blocksOf[3], 0);
 
-    const TMon *mon = rig.thread.monitor();
-    QCOMPARE(mon->ch[2].count, quint16(0));
-    QCOMPARE(mon->ch[1].count, quint16(1020));
     // The injected frame was read first and dropped without a signal.
     bool injectedRead = false;
     for (const auto &t : rig.usb.transfers()) {
@@ -349,7 +363,8 @@ void TestTThread::monitorDropsFramesOfChannelsSwitchedOff()
     }
     QVERIFY(injectedRead);
 
-    // The polling stopped with the last channel.
+    // The polling stopped with the last channel, and what was left for channel 1 went with it.
+    QCOMPARE(rig.thread.monitor()->size(1), 0);
     const int count = frames.count();
     rig.thread.checkDev();
     rig.settle();

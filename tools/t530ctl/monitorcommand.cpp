@@ -82,5 +82,22 @@ Outcome MonitorCommand::run(DeviceSession *session)
                       .arg(QString::number(double(recorder.samples().size()) / MonitorSamples::SampleRate))
                       .arg(MonitorSamples::SampleRate)
                       .arg(path));
-    return Outcome::success(QStringLiteral("recording saved to ") + path);
+    if (recorder.gaps().isEmpty())
+        return Outcome::success(QStringLiteral("recording saved to ") + path);
+    // The samples on either side of a gap follow each other in the file: a player would not tell.
+    return Outcome::deviceFailure(QStringLiteral("recording saved to %1, but %2 samples are missing from it: %3")
+                                      .arg(path)
+                                      .arg(recorder.lostSamples())
+                                      .arg(gapText(recorder.gaps())));
+}
+
+QString MonitorCommand::gapText(const QList<MonitorRecorder::Gap> &gaps)
+{
+    constexpr int Named = 5;
+    QStringList places;
+    for (const MonitorRecorder::Gap &gap : gaps.first(std::min<qsizetype>(gaps.size(), Named)))
+        places << QStringLiteral("%1 after sample %2").arg(gap.samples).arg(gap.at);
+    if (gaps.size() > Named)
+        places << QStringLiteral("%1 more gaps").arg(gaps.size() - Named);
+    return places.join(QStringLiteral(", "));
 }
