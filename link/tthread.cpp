@@ -344,8 +344,11 @@ void TThread::serveMonitorPoll()
 {
     if (!link.isOpen())
         return;
-    const int result = link.monitorRead(poll.monitorFrame + poll.monitorFill,
-                                        PollState::MonitorFrameSize - poll.monitorFill, poll.monitorFill == 0);
+    MonitorStream &stream = poll.monitor;
+    // A frame's first bytes may be long in coming; its rest follows at once.
+    const int timeoutMs = stream.collecting() ? MonitorRestMs : MonitorFrameMs;
+    bool ranOut = false;
+    const int result = link.monitorRead(stream.end(), stream.room(), timeoutMs, ranOut);
     // An I/O error, or the device gone from the bus: what Windows reports as -EIO, libusb on Linux
     // reports as a vanished device (-ENXIO).
     if (result == -EIO || result == -ENXIO) {
@@ -354,15 +357,36 @@ void TThread::serveMonitorPoll()
         link.disconnect();
         return;
     }
-    if (result > 0) {
-        poll.monitorFill = quint16(std::min(poll.monitorFill + result, int(PollState::MonitorFrameSize)));
-        if (poll.monitorFill == PollState::MonitorFrameSize) {
-            handOverMonitorFrame(poll.monitorFrame[0] << 8 | poll.monitorFrame[1], poll.monitorFrame + 4);
-            poll.monitorFill = 0;
-        }
+    switch (stream.take(result, ranOut)) {
+    case MonitorStream::Outcome::Whole:
+        handOverMonitorFrame(stream.channel(), stream.frame() + MonitorStream::HeadSize);
+        break;
+    case MonitorStream::Outcome::Broken:
+        dropMonitorFrame(result);
+        break;
+    case MonitorStream::Outcome::Pending:
+        break;
     }
     if (poll.monitorMask != 0)
         append(PollMonitor);
+}
+
+void TThread::dropMonitorFrame(int result)
+{
+    const int channel = poll.monitor.channel();
+    if (AccessLevel::may(link.level(), AccessLevel::LogPackets))
+        Q_EMIT mes(QStringLiteral("Ошибка монитора= %1: кадр канала %2 получен не полностью (%3 байт из %4)")
+                       .arg(result)
+                       .arg(channel)
+                       .arg(poll.monitor.size())
+                       .arg(MonitorStream::FrameSize));
+    // Its samples are missing from the channel's recording; when even its channel number did not
+    // come, from every channel that is on.
+    const GatePermit writer(monGate, MonitorPermits);
+    for (int c = 0; c < TMon::Channels; ++c) {
+        if ((poll.monitorMask >> c & 1) && (channel == c || channel == MonitorStream::NoChannel))
+            mon.noteMissing(c);
+    }
 }
 
 void TThread::handOverMonitorFrame(int channel, const quint8 *samples)

@@ -58,6 +58,9 @@ public:
     static constexpr int ReportPermits = 12;
     static constexpr int MonitorPermits = 4;
     static constexpr int TracePermits = 1;
+    // How long a monitor read waits for a frame's first bytes, and for the rest of a frame begun.
+    static constexpr int MonitorFrameMs = 1000;
+    static constexpr int MonitorRestMs = 100;
 
     // The backend and clock are not owned and must outlive the thread.
     TThread(UsbBackend *usb, Clock *clock, QObject *parent = nullptr);
@@ -129,6 +132,8 @@ private:
     void serveLiveWrite(quint16 packetId, const Request &request);
     void serveMonitorSwitch(quint8 channel, bool on);
     void serveMonitorPoll();
+    // A frame that lost bytes on its way: counted as missing from its channel.
+    void dropMonitorFrame(int result);
     // A whole frame of a channel to the windows: its 1020 bytes of samples as they came.
     void handOverMonitorFrame(int channel, const quint8 *samples);
     void serveTraceSwitch(quint8 mask);

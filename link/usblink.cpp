@@ -380,11 +380,15 @@ bool UsbLink::monitorSwitch(quint8 channel, bool on)
     return exchange(4);
 }
 
-int UsbLink::monitorRead(quint8 *into, int size, bool frameStart)
+int UsbLink::monitorRead(quint8 *into, int size, int timeoutMs, bool &ranOut)
 {
+    ranOut = false;
     if (!handleOpen)
         return -ENODEV;
-    return usb.bulkRead(EpMonitor, reinterpret_cast<char *>(into), size, frameStart ? 1000 : 100);
+    const qint64 startUs = clk.nowUs();
+    const int result = usb.bulkRead(EpMonitor, reinterpret_cast<char *>(into), size, timeoutMs);
+    ranOut = clk.nowUs() - startUs >= qint64(timeoutMs) * 1000;
+    return result;
 }
 
 bool UsbLink::blockRead(PacketOp operation, quint8 ch, void *area, int n, QSemaphore &gate, int permits)

@@ -81,9 +81,9 @@ public:
     bool identity(quint16 *ident);
     // Monitor channel on/off: only the first 4 header bytes are sent.
     bool monitorSwitch(quint8 channel, bool on);
-    // Reads from the monitor endpoint into size bytes at into; frameStart waits longer for the
-    // first bytes of a frame.
-    int monitorRead(quint8 *into, int size, bool frameStart);
+    // Reads from the monitor endpoint into size bytes at into, waiting timeoutMs at most; ranOut
+    // tells whether the read came back only because that time had passed.
+    int monitorRead(quint8 *into, int size, int timeoutMs, bool &ranOut);
     // Live write of already pairwise-swapped data.
     bool liveWrite(quint16 id, quint8 op, quint8 ch, const quint8 *swapped, int length);
     // Chunked serial-flash read; adds each chunk to running and reports it.

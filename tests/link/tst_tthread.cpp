@@ -1,6 +1,7 @@
 #include "fakeclock.h"
 #include "faultybackend.h"
 #include "gatepermit.h"
+#include "monitorsamples.h"
 #include "recordingbackend.h"
 #include "scripteddevice.h"
 #include "tmem.h"
@@ -78,6 +79,8 @@ private Q_SLOTS:
     void monitorDropsFramesOfChannelsSwitchedOff();
     void monitorStreamLostEndsTheLink_data();
     void monitorStreamLostEndsTheLink();
+    void monitorFrameThatLostBytesIsDropped_data();
+    void monitorFrameThatLostBytesIsDropped();
     void traceFetchHeaderAndData();
     void emptyTraceReplyIsPolledAgain();
     void traceReplyCutOnItsWayIsNoFrame();
@@ -405,6 +408,74 @@ void TestTThread::monitorStreamLostEndsTheLink()
         lines << args.at(0).toString();
     QCOMPARE(lines, (QStringList{"Ошибка монитора= " + QString::number(result),
                                  "Контроллер KORA T-530A отключен от шины USB"}));
+}
+
+void TestTThread::monitorFrameThatLostBytesIsDropped_data()
+{
+    QTest::addColumn<int>("cutTo");
+    QTest::newRow("most of a frame") << 1000;
+    QTest::newRow("its head and a little") << 300;
+    // Not even its channel number came: a gap for every channel that is on.
+    QTest::newRow("one byte") << 1;
+}
+
+void TestTThread::monitorFrameThatLostBytesIsDropped()
+{
+    QFETCH(int, cutTo);
+    FakeClock clock;
+    VirtualOptions options;
+    options.monitorWave = MonitorSource::Wave::Count;
+    VirtualController device(clock, options);
+    FaultyBackend faulty(device, clock, 1);
+    TThread thread(&faulty, &clock);
+    QSignalSpy mes(&thread, &TThread::mes);
+    thread.checkDev();
+    thread.wait();
+
+    struct Block
+    {
+        QList<quint16> counts;
+        quint64 missingBefore;
+    };
+    // Taken on the worker as each block comes: the test's simulated time runs far ahead of any reader.
+    QList<Block> blocks;
+    std::atomic<int> count = 0;
+    QObject reader;
+    connect(
+        &thread, &TThread::monitorRdy, &reader,
+        [&](TMon *mon) {
+            const GatePermit permit(thread.monitorGate());
+            TMonChannel block;
+            quint64 missing = 0;
+            while (mon->take(0, block, missing)) {
+                Block taken{{}, missing};
+                for (int i = 0; i < MonitorSamples::count(block); ++i)
+                    taken.counts.append(quint16(quint32(MonitorSamples::sample(block, i)) >> 16));
+                blocks.append(taken);
+                ++count;
+            }
+        },
+        Qt::DirectConnection);
+    // The switch's request and reply, then the first read of the stream, which loses the rest of its frame.
+    faulty.cutTransfer(faulty.transferCount() + 3, cutTo);
+    thread.setMonitor(0, true);
+    QTRY_VERIFY(count >= 6);
+    thread.setMonitor(0, false);
+    thread.wait();
+
+    // Every block is one whole frame of the controller, frame b + 1 (its 16-bit count wraps): the frame
+    // that lost its bytes left a gap, said where it is, and nothing else went missing.
+    constexpr int Samples = MonitorSamples::MaxSamples;
+    for (int b = 0; b < blocks.size(); ++b) {
+        QCOMPARE(blocks[b].counts.size(), Samples);
+        for (int i = 0; i < Samples; ++i)
+            QCOMPARE(blocks[b].counts[i], quint16((b + 1) * Samples + i));
+        QCOMPARE(blocks[b].missingBefore, quint64(b == 0 ? 1 : 0));
+    }
+    QStringList lines;
+    for (const auto &args : mes)
+        lines << args.at(0).toString();
+    QVERIFY2(lines.contains("Монитор, канал 0: потеряно отсчетов 255"), qPrintable(lines.join('\n')));
 }
 
 void TestTThread::traceFetchHeaderAndData()
