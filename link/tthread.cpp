@@ -1,6 +1,7 @@
 #include "tthread.h"
 
 #include "accesslevel.h"
+#include "clock.h"
 #include "gatepermit.h"
 #include "mcubootloader.h"
 #include "monitorsamples.h"
@@ -345,27 +346,28 @@ void TThread::serveMonitorPoll()
     if (!link.isOpen())
         return;
     MonitorStream &stream = poll.monitor;
-    // A frame's first bytes may be long in coming; its rest follows at once.
-    const int timeoutMs = stream.collecting() ? MonitorRestMs : MonitorFrameMs;
-    bool ranOut = false;
-    const int result = link.monitorRead(stream.end(), stream.room(), timeoutMs, ranOut);
-    // An I/O error, or the device gone from the bus: what Windows reports as -EIO, libusb on Linux
-    // reports as a vanished device (-ENXIO).
-    if (result == -EIO || result == -ENXIO) {
-        if (AccessLevel::may(link.level(), AccessLevel::LogPackets))
-            Q_EMIT mes(QStringLiteral("Ошибка монитора= ") + QString::number(result));
-        link.disconnect();
-        return;
-    }
-    switch (stream.take(result, ranOut)) {
-    case MonitorStream::Outcome::Whole:
-        handOverMonitorFrame(stream.channel(), stream.frame() + MonitorStream::HeadSize);
-        break;
-    case MonitorStream::Outcome::Broken:
-        dropMonitorFrame(result);
-        break;
-    case MonitorStream::Outcome::Pending:
-        break;
+    // Each poll takes every frame that has come. Only the first read of a poll waits for a frame, and
+    // not while the trace runs too: its fetches must never wait behind a frame that is not there yet.
+    for (int read = 0; read < MostMonitorReadsPerPoll; ++read) {
+        const bool waitForFrame = read == 0 && !poll.traceOn;
+        const int timeoutMs = stream.collecting() ? MonitorRestMs : waitForFrame ? MonitorFrameMs : MonitorPeekMs;
+        bool ranOut = false;
+        const int result = link.monitorRead(stream.end(), stream.room(), timeoutMs, ranOut);
+        // An I/O error, or the device gone from the bus: what Windows reports as -EIO, libusb on Linux
+        // reports as a vanished device (-ENXIO).
+        if (result == -EIO || result == -ENXIO) {
+            if (AccessLevel::may(link.level(), AccessLevel::LogPackets))
+                Q_EMIT mes(QStringLiteral("Ошибка монитора= ") + QString::number(result));
+            link.disconnect();
+            return;
+        }
+        const MonitorStream::Outcome outcome = stream.take(result, ranOut);
+        if (outcome == MonitorStream::Outcome::Whole)
+            handOverMonitorFrame(stream.channel(), stream.frame() + MonitorStream::HeadSize);
+        else if (outcome == MonitorStream::Outcome::Broken)
+            dropMonitorFrame(result);
+        else if (!stream.collecting() || result <= 0)
+            break;
     }
     if (poll.monitorMask != 0)
         append(PollMonitor);
@@ -434,17 +436,21 @@ void TThread::serveTracePoll()
 {
     if (!link.isOpen() || !poll.traceOn)
         return;
-    if (!link.command(Operations::TraceFetch, 0))
-        return;
-    if (!link.replyWhole(Operations::TraceFetch, TTraceFrame::MaxSize)) {
-        // Shown as a frame it would be one the controller never sent: the window says a frame was lost.
-        const GatePermit writer(trcGate, TracePermits);
-        trc.noteLost();
-        append(PollTrace);
-        return;
-    }
-    const int count = link.replyDataSize();
-    if (count > 0) {
+    // A fetch brings one frame: each poll takes what the controller has captured, for a while at most,
+    // so that the monitor and the windows' requests get their turn in between.
+    const qint64 startUs = link.clock().nowUs();
+    for (int fetched = 0; fetched < MostTraceFetchesPerPoll; ++fetched) {
+        if (!link.command(Operations::TraceFetch, 0))
+            return;
+        if (!link.replyWhole(Operations::TraceFetch, TTraceFrame::MaxSize)) {
+            // Shown as a frame it would be one the controller never sent: the window says a frame was lost.
+            const GatePermit writer(trcGate, TracePermits);
+            trc.noteLost();
+            continue;
+        }
+        const int count = link.replyDataSize();
+        if (count == 0)
+            break;
         // Stamped on arrival, so a window that catches up later still shows when each frame came.
         const quint32 arrived = quint32(QTime::currentTime().msecsSinceStartOfDay());
         bool announce = false;
@@ -455,6 +461,8 @@ void TThread::serveTracePoll()
         }
         if (announce)
             Q_EMIT traceRdy(&trc);
+        if (link.clock().nowUs() - startUs >= qint64(TraceBatchMs) * 1000)
+            break;
     }
     append(PollTrace);
 }

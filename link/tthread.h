@@ -58,9 +58,16 @@ public:
     static constexpr int ReportPermits = 12;
     static constexpr int MonitorPermits = 4;
     static constexpr int TracePermits = 1;
-    // How long a monitor read waits for a frame's first bytes, and for the rest of a frame begun.
+    // How long a monitor read waits for a frame's first bytes, for the rest of a frame begun, and for
+    // one more frame when none need be waited for.
     static constexpr int MonitorFrameMs = 1000;
     static constexpr int MonitorRestMs = 100;
+    static constexpr int MonitorPeekMs = 2;
+    // Reads of one monitor poll at most: a controller keeps 8 frames for each of its four channels.
+    static constexpr int MostMonitorReadsPerPoll = 32;
+    // One trace poll fetches for this long, and this many frames, at most.
+    static constexpr int TraceBatchMs = 10;
+    static constexpr int MostTraceFetchesPerPoll = 1024;
 
     // The backend and clock are not owned and must outlive the thread.
     TThread(UsbBackend *usb, Clock *clock, QObject *parent = nullptr);

@@ -84,6 +84,7 @@ private Q_SLOTS:
     void traceFetchHeaderAndData();
     void emptyTraceReplyIsPolledAgain();
     void traceReplyCutOnItsWayIsNoFrame();
+    void traceAndMonitorBothKeepUp();
     void traceFramesCutToTheRecord();
     void bootStreamGoesOutInChunks();
     void bootStreamRefusedWhileConnected();
@@ -611,6 +612,67 @@ void TestTThread::traceReplyCutOnItsWayIsNoFrame()
         lines << args.at(0).toString();
     QVERIFY2(lines.contains("Ошибка приема блока 9: получено 5 байт из 12"), qPrintable(lines.join('\n')));
     QCOMPARE(conn.count(), 1);
+}
+
+void TestTThread::traceAndMonitorBothKeepUp()
+{
+    // A busy trace and all four monitor channels at the controller's own rate, for a simulated second.
+    FakeClock clock;
+    VirtualOptions options;
+    options.traceFrameRate = 10000;
+    VirtualController device(clock, options);
+    TThread thread(&device, &clock);
+    thread.checkDev();
+    thread.wait();
+    // Readers on the worker, as fast as it hands over, so only the worker's own pace counts.
+    std::atomic<qint64> traced = 0;
+    std::atomic<qint64> blocks = 0;
+    QObject readers;
+    connect(
+        &thread, &TThread::traceRdy, &readers,
+        [&](TTrace *trace) {
+            const GatePermit permit(thread.traceGate());
+            TTraceFrame frame;
+            while (trace->take(frame))
+                ++traced;
+        },
+        Qt::DirectConnection);
+    connect(
+        &thread, &TThread::monitorRdy, &readers,
+        [&](TMon *mon) {
+            const GatePermit permit(thread.monitorGate());
+            TMonChannel block;
+            quint64 missing = 0;
+            for (int c = 0; c < 4; ++c) {
+                while (mon->take(c, block, missing))
+                    ++blocks;
+            }
+        },
+        Qt::DirectConnection);
+    for (quint8 c = 0; c < 4; ++c)
+        thread.setMonitor(c, true);
+    thread.setTrace(0x0F);
+    QDeadlineTimer deadline(30000);
+    while (clock.nowUs() < 1000000 && !deadline.hasExpired())
+        QThread::msleep(1);
+    // The bus goes quiet: what was captured is all fetched before the switch-off.
+    device.setTraceQuiet(true);
+    const qint64 simulatedUs = clock.nowUs();
+    while (clock.nowUs() < simulatedUs + 100000 && !deadline.hasExpired())
+        QThread::msleep(1);
+    const qint64 captured = device.traceFramesCaptured();
+    thread.setTrace(0);
+    for (quint8 c = 0; c < 4; ++c)
+        thread.setMonitor(c, false);
+    thread.wait();
+
+    QVERIFY(simulatedUs >= 1000000);
+    QCOMPARE(device.traceFramesLost(), 0);
+    QCOMPARE(device.monitorFramesLost(), 0);
+    QCOMPARE(traced, captured);
+    QVERIFY(captured >= 10000 * simulatedUs / 1000000 - 10);
+    // Four channels of 8000 samples a second, 255 to a block.
+    QVERIFY2(blocks >= 4 * 8000 * simulatedUs / 1000000 / 255 - 8, qPrintable(QString::number(blocks)));
 }
 
 void TestTThread::bootStreamGoesOutInChunks()
