@@ -180,7 +180,9 @@ void Oscilloscope::Size(int n)
 {
     scene->setSceneRect(0, 0, n, 2.0);
     trace->setSampleCount(n);
-    Clear();
+    // A new width starts the picture afresh; what was captured stays, to be saved.
+    trace->clear();
+    undrawn = 0;
     Fit();
 }
 

@@ -174,6 +174,7 @@ private Q_SLOTS:
     void freezeStillsThePictureWhileCaptureGoesOn_data();
     void freezeStillsThePictureWhileCaptureGoesOn();
     void startAndResetBeginANewCapture();
+    void aNewSampleCountKeepsTheCapture();
     void savedSamplesAreTheCapture_data();
     void savedSamplesAreTheCapture();
     void nothingCapturedOrCancelledWritesNothing();
@@ -639,6 +640,27 @@ void TestOscilloscope::startAndResetBeginANewCapture()
     rig.child<QPushButton>("bFreeze")->setChecked(false);
     QCOMPARE(rig.sweep().segmentCount(), 5);
     QCOMPARE(rig.sweep().segment(4).p2().y(), yOf(11000));
+}
+
+void TestOscilloscope::aNewSampleCountKeepsTheCapture()
+{
+    ScopeRig rig;
+    rig.run();
+    rig.feedBlocks(ramp(600));
+    // Running, a new width clears the picture only.
+    rig.child<QSpinBox>("spinSize")->setValue(300);
+    QCOMPARE(rig.sweep().segmentCount(), 0);
+    QCOMPARE(rig.window->capture().samples(), ramp(600));
+    rig.feed(0, ramp(40, 600));
+    rig.child<QPushButton>("bRun")->setChecked(false);
+    // Stopped, the user widens the picture to look closer before saving: what was captured stays.
+    rig.child<QSpinBox>("spinSize")->setValue(5000);
+    QCOMPARE(rig.window->capture().samples(), ramp(640));
+    QTemporaryDir dir;
+    const QString path = dir.filePath("kept.csv");
+    rig.prompts.fileNames << path;
+    rig.trigger("actionSaveCsv");
+    QCOMPARE(readAll(path).count('\n'), 1 + 640);
 }
 
 void TestOscilloscope::savedSamplesAreTheCapture_data()
