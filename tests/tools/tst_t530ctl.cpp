@@ -1023,12 +1023,41 @@ private Q_SLOTS:
         QCOMPARE(match.captured(1).toInt(), lost);
     }
 
+    void monitorIntoAnUnwritablePathFails_data()
+    {
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("no such folder") << "missing/tone.wav"
+                                        << "No such file or directory";
+        QTest::newRow("a folder") << "."
+                                  << "Filename refers to a directory";
+    }
     void monitorIntoAnUnwritablePathFails()
     {
-        const Run run = ctl({"--virtual", "monitor", "--channel", "2", "--seconds", "0.05", "-o", "missing/tone.wav"});
+        QFETCH(QString, output);
+        QFETCH(QString, why);
+        const Run run = ctl({"--virtual", "monitor", "--channel", "2", "--seconds", "10", "-o", output});
         QCOMPARE(run.status, 2);
-        QVERIFY2(run.err.contains("missing/tone.wav could not be written"), qPrintable(run.err));
+        QVERIFY2(run.err.contains(output + " could not be written: " + why), qPrintable(run.err));
+        // Told before anything was recorded: the controller was not even looked for.
+        QVERIFY2(!run.err.contains("подключен") && !run.err.contains("record"), qPrintable(run.err));
         QVERIFY(!QFile::exists(path("missing/tone.wav")));
+    }
+
+    void monitorSaysWhyTheRecordingWasNotWritten()
+    {
+#ifdef Q_OS_UNIX
+        QVERIFY(writeAll(path("tone.wav"), "an earlier recording"));
+        // A full disk, as a file size limit plays it: the file keeps what it held.
+        fileSizeLimit = 1000;
+        const Run run = ctl({"--virtual", "monitor", "--channel", "1", "--seconds", "0.25", "-o", "tone.wav"});
+        QCOMPARE(run.status, 2);
+        QVERIFY2(run.err.contains("tone.wav could not be written: File too large"), qPrintable(run.err));
+        QCOMPARE(readAll(path("tone.wav")), QByteArray("an earlier recording"));
+        QCOMPARE(QDir(path(".")).entryList({"tone.wav*"}, QDir::Files | QDir::Hidden), QStringList{"tone.wav"});
+#else
+        QSKIP("needs a file size limit");
+#endif
     }
 };
 

@@ -4,6 +4,7 @@
 #include "devicesession.h"
 #include "monitorrecorder.h"
 #include "monitorsamples.h"
+#include "outputfile.h"
 #include "tthread.h"
 #include "wavwriter.h"
 
@@ -44,6 +45,10 @@ Outcome MonitorCommand::prepare(const QCommandLineParser &parser, const QStringL
     path = parser.value(QStringLiteral("o"));
     if (path.isEmpty())
         return Outcome::usageError(QStringLiteral("monitor needs -o FILE.wav"));
+    // Found now, not after the recording.
+    const QString problem = OutputFile::problem(path);
+    if (!problem.isEmpty())
+        return Outcome::usageError(QStringLiteral("%1 could not be written: %2").arg(path, problem));
     return Outcome::success();
 }
 
@@ -74,8 +79,9 @@ Outcome MonitorCommand::run(DeviceSession *session)
     if (!outcome.ok())
         return outcome;
 
-    if (!WavWriter::save(path, recorder.samples(), MonitorSamples::SampleRate))
-        return Outcome::usageError(QStringLiteral("%1 could not be written").arg(path));
+    QString error;
+    if (!OutputFile::save(path, WavWriter::bytes(recorder.samples(), MonitorSamples::SampleRate), &error))
+        return Outcome::usageError(QStringLiteral("%1 could not be written: %2").arg(path, error));
     console.print(QStringLiteral("monitor channel %1: %2 samples, %3 s at %4 Hz, in %5")
                       .arg(channel)
                       .arg(recorder.samples().size())
