@@ -365,7 +365,7 @@ void TThread::serveMonitorPoll()
         if (outcome == MonitorStream::Outcome::Whole)
             handOverMonitorFrame(stream.channel(), stream.frame() + MonitorStream::HeadSize);
         else if (outcome == MonitorStream::Outcome::Broken)
-            dropMonitorFrame(result);
+            dropMonitorFrame();
         else if (!stream.collecting() || result <= 0)
             break;
     }
@@ -373,15 +373,17 @@ void TThread::serveMonitorPoll()
         append(PollMonitor);
 }
 
-void TThread::dropMonitorFrame(int result)
+void TThread::dropMonitorFrame()
 {
     const int channel = poll.monitor.channel();
-    if (AccessLevel::may(link.level(), AccessLevel::LogPackets))
-        Q_EMIT mes(QStringLiteral("Ошибка монитора= %1: кадр канала %2 получен не полностью (%3 байт из %4)")
-                       .arg(result)
-                       .arg(channel)
+    if (AccessLevel::may(link.level(), AccessLevel::LogPackets)) {
+        const QString which =
+            channel == MonitorStream::NoChannel ? QString() : QStringLiteral(" канала %1").arg(channel);
+        Q_EMIT mes(QStringLiteral("Кадр монитора%1 принят не полностью: %2 байт из %3")
+                       .arg(which)
                        .arg(poll.monitor.size())
                        .arg(MonitorStream::FrameSize));
+    }
     // Its samples are missing from the channel's recording; when even its channel number did not
     // come, from every channel that is on.
     const GatePermit writer(monGate, MonitorPermits);

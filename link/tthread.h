@@ -140,7 +140,7 @@ private:
     void serveMonitorSwitch(quint8 channel, bool on);
     void serveMonitorPoll();
     // A frame that lost bytes on its way: counted as missing from its channel.
-    void dropMonitorFrame(int result);
+    void dropMonitorFrame();
     // A whole frame of a channel to the windows: its 1020 bytes of samples as they came.
     void handOverMonitorFrame(int channel, const quint8 *samples);
     void serveTraceSwitch(quint8 mask);

@@ -430,6 +430,7 @@ void TestTThread::monitorFrameThatLostBytesIsDropped()
     FaultyBackend faulty(device, clock, 1);
     TThread thread(&faulty, &clock);
     QSignalSpy mes(&thread, &TThread::mes);
+    thread.setLevel(10);
     thread.checkDev();
     thread.wait();
 
@@ -477,6 +478,9 @@ void TestTThread::monitorFrameThatLostBytesIsDropped()
     for (const auto &args : mes)
         lines << args.at(0).toString();
     QVERIFY2(lines.contains("Монитор, канал 0: потеряно отсчетов 255"), qPrintable(lines.join('\n')));
+    const QString cut = cutTo >= 2 ? QString(" канала 0") : QString();
+    QVERIFY2(lines.contains(QString("Кадр монитора%1 принят не полностью: %2 байт из 1024").arg(cut).arg(cutTo)),
+             qPrintable(lines.join('\n')));
 }
 
 void TestTThread::traceFetchHeaderAndData()
