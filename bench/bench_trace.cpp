@@ -7,7 +7,8 @@
 //   - lines a second the window takes with the display on;
 //   - frames lost between a virtual controller sending 10,000 frames a second
 //     for 10 s and the log file, with the trace alone and with four
-//     oscilloscopes running at the controller's own monitor rate.
+//     oscilloscopes running at the controller's own monitor rate, and at
+//     10,000 monitor frames a second (more than USB full speed carries).
 #include "fakeclock.h"
 #include "gatepermit.h"
 #include "guimeter.h"
@@ -213,14 +214,16 @@ void linesPerSecond(const std::vector<QByteArray> &frames)
 }
 
 // The trace window logging a virtual controller that sends 10,000 frames a second for 10 s, alone or
-// with oscilloscopes running on as many monitor channels at the controller's own rate.
-void lostFramesAt10k(int scopeCount, const char *resultName)
+// with oscilloscopes running on as many monitor channels, at the controller's own rate or at
+// monitorFrameRate frames a second each.
+void lostFramesAt10k(int scopeCount, const char *resultName, int monitorFrameRate = 0)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("trace.log");
     RealClock clock;
     VirtualOptions options;
     options.traceFrameRate = 10000;
+    options.monitorFrameRate = monitorFrameRate;
     VirtualController device(clock, options);
     TThread thread(&device, &clock);
     thread.setLevel(1);
@@ -274,10 +277,13 @@ void lostFramesAt10k(int scopeCount, const char *resultName)
                 ++logged;
         }
     }
-    std::printf("10,000 frames/s for 10 s, %d oscilloscopes running: %lld captured, %lld in the log, %lld lost by "
+    const QByteArray monitorRate =
+        monitorFrameRate > 0 ? " at " + QByteArray::number(monitorFrameRate) + " monitor frames/s each" : "";
+    std::printf("10,000 frames/s for 10 s, %d oscilloscopes running%s: %lld captured, %lld in the log, %lld lost by "
                 "the controller's FIFO, %lld drop lines, %.0f lines/s in the window; GUI thread busy %.3f (goal: 0 "
                 "lost)\n",
-                scopeCount, captured, logged, lostByController, dropLines, linesPerSecond, busyShare);
+                scopeCount, monitorRate.constData(), captured, logged, lostByController, dropLines, linesPerSecond,
+                busyShare);
     if (scopeCount > 0) {
         std::printf("  the oscilloscopes took %lld samples, %.0f a second each; the controller lost %lld monitor "
                     "frames\n",
@@ -296,6 +302,7 @@ int main(int argc, char **argv)
     linesPerSecond(frames);
     lostFramesAt10k(0, "trace_lost_frames_10k");
     lostFramesAt10k(4, "trace_lost_frames_10k_with_scopes");
+    lostFramesAt10k(4, "trace_lost_frames_10k_with_fast_scopes", 10000);
     std::printf("resident memory %.1f MB\n", GuiMeter::residentBytes() / 1e6);
     return 0;
 }
