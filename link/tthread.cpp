@@ -346,11 +346,12 @@ void TThread::serveMonitorPoll()
     if (!link.isOpen())
         return;
     MonitorStream &stream = poll.monitor;
-    // Each poll takes every frame that has come. Only the first read of a poll waits for a frame, and
-    // not while the trace runs too: its fetches must never wait behind a frame that is not there yet.
-    for (int read = 0; read < MostMonitorReadsPerPoll; ++read) {
-        const bool waitForFrame = read == 0 && !poll.traceOn;
-        const int timeoutMs = stream.collecting() ? MonitorRestMs : waitForFrame ? MonitorFrameMs : MonitorPeekMs;
+    // Alone, the monitor waits for its next frame, a read a poll. With the trace on, a poll takes every
+    // frame that has come and waits for none: the trace's fetches must never wait behind a monitor frame
+    // that is not there yet, nor leave frames to pile up in the controller while they run.
+    const int reads = poll.traceOn ? MostMonitorReadsPerPoll : 1;
+    for (int read = 0; read < reads; ++read) {
+        const int timeoutMs = stream.collecting() ? MonitorRestMs : poll.traceOn ? MonitorPeekMs : MonitorFrameMs;
         bool ranOut = false;
         const int result = link.monitorRead(stream.end(), stream.room(), timeoutMs, ranOut);
         // An I/O error, or the device gone from the bus: what Windows reports as -EIO, libusb on Linux

@@ -58,12 +58,13 @@ public:
     static constexpr int ReportPermits = 12;
     static constexpr int MonitorPermits = 4;
     static constexpr int TracePermits = 1;
-    // How long a monitor read waits for a frame's first bytes, for the rest of a frame begun, and for
-    // one more frame when none need be waited for.
+    // How long a monitor read waits for a frame's first bytes, for the rest of a frame begun, and for a
+    // frame while the trace runs too.
     static constexpr int MonitorFrameMs = 1000;
     static constexpr int MonitorRestMs = 100;
     static constexpr int MonitorPeekMs = 2;
-    // Reads of one monitor poll at most: a controller keeps 8 frames for each of its four channels.
+    // Reads of one monitor poll at most while the trace runs: a controller keeps 8 frames for each of
+    // its four channels.
     static constexpr int MostMonitorReadsPerPoll = 32;
     // One trace poll fetches for this long, and this many frames, at most.
     static constexpr int TraceBatchMs = 10;

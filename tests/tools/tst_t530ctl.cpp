@@ -987,9 +987,9 @@ private Q_SLOTS:
 
     void monitorNamesTheSamplesAGapCost()
     {
-        // From this seed, among the first transfers, only two reads one after the other come short: one of
-        // them is a frame's, which loses its rest.
-        const Run run = ctl({"--virtual", "--virtual-monitor-wave=count", "--faults=4505,0.03", "monitor", "--channel",
+        // From this seed, among the first transfers, only one comes short: the read of a frame, which loses
+        // its rest.
+        const Run run = ctl({"--virtual", "--virtual-monitor-wave=count", "--faults=32,0.03", "monitor", "--channel",
                              "0", "--seconds", "0.5", "-o", "gap.wav"});
         QCOMPARE(run.status, 1);
         QVERIFY2(run.err.contains("-> Монитор, канал 0: потеряно отсчетов 255"), qPrintable(run.err));
