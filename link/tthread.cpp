@@ -350,7 +350,8 @@ void TThread::serveMonitorPoll()
     // frame that has come and waits for none: the trace's fetches must never wait behind a monitor frame
     // that is not there yet, nor leave frames to pile up in the controller while they run.
     const int reads = poll.traceOn ? MostMonitorReadsPerPoll : 1;
-    for (int read = 0; read < reads; ++read) {
+    const qint64 startUs = link.clock().nowUs();
+    for (int read = 0; read < reads && link.clock().nowUs() - startUs < qint64(StreamBatchMs) * 1000; ++read) {
         const int timeoutMs = stream.collecting() ? MonitorRestMs : poll.traceOn ? MonitorPeekMs : MonitorFrameMs;
         bool ranOut = false;
         const int result = link.monitorRead(stream.end(), stream.room(), timeoutMs, ranOut);
@@ -464,7 +465,7 @@ void TThread::serveTracePoll()
         }
         if (announce)
             Q_EMIT traceRdy(&trc);
-        if (link.clock().nowUs() - startUs >= qint64(TraceBatchMs) * 1000)
+        if (link.clock().nowUs() - startUs >= qint64(StreamBatchMs) * 1000)
             break;
     }
     append(PollTrace);

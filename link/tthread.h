@@ -66,9 +66,9 @@ public:
     // Reads of one monitor poll at most while the trace runs: a controller keeps 8 frames for each of
     // its four channels.
     static constexpr int MostMonitorReadsPerPoll = 32;
-    // One trace poll fetches for this long, and this many frames, at most.
-    static constexpr int TraceBatchMs = 10;
     static constexpr int MostTraceFetchesPerPoll = 1024;
+    // While both streams run, a poll of one goes on for this long at most before the other's turn.
+    static constexpr int StreamBatchMs = 10;
 
     // The backend and clock are not owned and must outlive the thread.
     TThread(UsbBackend *usb, Clock *clock, QObject *parent = nullptr);
