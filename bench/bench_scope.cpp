@@ -1,10 +1,12 @@
-// Oscilloscope windows fed the way the worker feeds them: a thread writes a
-// channel's slot of the monitor record under all permits of the monitor gate
-// and signals monitorRdy. Offscreen, with the windows shown and exposed.
-//   - the most samples one window at N = 32768 takes in a second when no block
-//     is replaced before the window has drawn it;
+// Oscilloscope windows fed the way the worker feeds them: a thread hands
+// blocks over into a channel's queue of the monitor record under all permits
+// of the monitor gate and signals monitorRdy when the window has caught up.
+// Offscreen, with the windows shown and exposed.
+//   - the most samples one window at N = 32768 takes in a second, handed a
+//     block whenever it has taken the one before;
 //   - four windows at N = 32768, each fed 80,000 samples a second: the GUI
-//     thread's busy share and the frames each window paints a second.
+//     thread's busy share, the frames each window paints a second, and the
+//     blocks lost because a window's queue was full.
 #include "gatepermit.h"
 #include "guimeter.h"
 #include "oscilloscope.h"
@@ -47,23 +49,24 @@ TMonChannel toneBlock(int channel)
     return slot;
 }
 
-// Writes a block into a channel's slot as the worker does; with waitForReader it first waits until
-// the window has taken the block before. Returns false when the slot still held an untaken block.
+// Hands a block over for a channel as the worker does; with waitForReader it first waits until the
+// window has taken every block before. Returns false when the block could not be handed over: the
+// window is still behind (waitForReader), or the channel's queue was full and the block is lost.
 bool writeBlock(TThread &thread, int channel, const TMonChannel &block, bool waitForReader)
 {
-    bool taken = true;
+    bool pushed = false;
+    bool announce = false;
     {
         const GatePermit writer(thread.monitorGate(), TThread::MonitorPermits);
-        TMonChannel &slot = thread.monitor()->ch[channel];
-        if (slot.count != 0) {
-            if (waitForReader)
-                return false;
-            taken = false;
-        }
-        std::memcpy(&slot, &block, sizeof slot);
+        TMon *mon = thread.monitor();
+        if (waitForReader && mon->size(channel) != 0)
+            return false;
+        pushed = mon->push(channel, block);
+        announce = pushed && mon->announce(channel);
     }
-    emit thread.monitorRdy(thread.monitor());
-    return taken;
+    if (announce)
+        emit thread.monitorRdy(thread.monitor());
+    return pushed;
 }
 
 void runFor(int ms)
@@ -118,8 +121,8 @@ void mostSamplesOneWindow(TThread &thread)
     feeder.join();
     const double seconds = timer.nsecsElapsed() / 1e9;
     const double samplesPerSecond = double(blocks) * BlockSamples / seconds;
-    std::printf("one window, N = %d: %.0f samples/s taken, none replaced before drawn; %.1f frames painted/s "
-                "(goal: 1,000,000 samples/s)\n",
+    std::printf("one window, N = %d: %.0f samples/s taken, a block whenever the one before was taken; %.1f frames "
+                "painted/s (goal: 1,000,000 samples/s)\n",
                 SampleCount, samplesPerSecond, paints.count / seconds);
     GuiMeter::result("scope_samples_per_s_max", samplesPerSecond, "samples/s");
 }
@@ -141,7 +144,7 @@ void fourWindowsAt80k(TThread &thread)
     GuiMeter::BusyTime busy;
     std::atomic<bool> stop = false;
     std::atomic<qint64> written = 0;
-    std::atomic<qint64> replaced = 0;
+    std::atomic<qint64> lost = 0;
     // Blocks in the order a controller sends them, the channels taking turns, each at its due time.
     std::thread feeder([&] {
         QElapsedTimer clock;
@@ -156,7 +159,7 @@ void fourWindowsAt80k(TThread &thread)
             }
             const int c = int(next % 4);
             if (!writeBlock(thread, c, blocks[c], false))
-                ++replaced;
+                ++lost;
             ++next;
             ++written;
         }
@@ -167,7 +170,7 @@ void fourWindowsAt80k(TThread &thread)
     busy.reset();
     const qint64 cpuBefore = GuiMeter::threadCpuNs();
     const qint64 writtenBefore = written;
-    const qint64 replacedBefore = replaced;
+    const qint64 lostBefore = lost;
     constexpr int Ms = 10000;
     QElapsedTimer timer;
     timer.start();
@@ -186,11 +189,13 @@ void fourWindowsAt80k(TThread &thread)
                     scopes[c]->sweep().segmentCount());
     }
     const qint64 blocksFed = written - writtenBefore;
+    const qint64 blocksLost = lost - lostBefore;
     std::printf("four windows, N = %d, 80,000 samples/s each: GUI thread busy %.3f of the time (CPU %.3f); %lld "
-                "blocks fed, %lld replaced before drawn (goals: busy <= 0.5, >= 25 frames/s per window)\n",
-                SampleCount, busyShare, cpuShare, blocksFed, replaced - replacedBefore);
+                "blocks fed, %lld lost (goals: busy <= 0.5, >= 25 frames/s per window, 0 lost)\n",
+                SampleCount, busyShare, cpuShare, blocksFed, blocksLost);
     GuiMeter::result("scope_gui_busy_4x80k", busyShare, "share");
     GuiMeter::result("scope_fps_4x80k", slowest, "frames/s");
+    GuiMeter::result("monitor_lost_blocks_4x80k", double(blocksLost), "blocks");
 }
 } // namespace
 

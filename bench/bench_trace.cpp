@@ -6,10 +6,13 @@
 //   - the time a filter takes to go through a million lines held;
 //   - lines a second the window takes with the display on;
 //   - frames lost between a virtual controller sending 10,000 frames a second
-//     for 10 s and the log file.
+//     for 10 s and the log file, with the trace alone and with four
+//     oscilloscopes running at the controller's own monitor rate, and at
+//     10,000 monitor frames a second (more than USB full speed carries).
 #include "fakeclock.h"
 #include "gatepermit.h"
 #include "guimeter.h"
+#include "oscilloscope.h"
 #include "prompts.h"
 #include "realclock.h"
 #include "trace.h"
@@ -215,13 +218,17 @@ void linesPerSecond(const std::vector<QByteArray> &frames)
     GuiMeter::result("trace_lines_per_s", rate, "lines/s");
 }
 
-void lostFramesAt10k()
+// The trace window logging a virtual controller that sends 10,000 frames a second for 10 s, alone or
+// with oscilloscopes running on as many monitor channels, at the controller's own rate or at
+// monitorFrameRate frames a second each.
+void lostFramesAt10k(int scopeCount, const char *resultName, int monitorFrameRate = 0)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("trace.log");
     RealClock clock;
     VirtualOptions options;
     options.traceFrameRate = 10000;
+    options.monitorFrameRate = monitorFrameRate;
     VirtualController device(clock, options);
     TThread thread(&device, &clock);
     thread.setLevel(1);
@@ -229,6 +236,12 @@ void lostFramesAt10k()
     thread.wait();
     QCoreApplication::processEvents();
     LogPrompts prompts(path);
+    std::vector<std::unique_ptr<Oscilloscope>> scopes;
+    for (int c = 0; c < scopeCount; ++c) {
+        scopes.push_back(std::make_unique<Oscilloscope>(nullptr, &thread, quint16(c), true, prompts));
+        showExposed(*scopes.back());
+        scopes.back()->findChild<QPushButton *>("bRun")->setChecked(true);
+    }
     Trace window(nullptr, &thread, true, prompts);
     showExposed(window);
     for (const char *box : {"chkRxB", "chkTxB", "chkRxL", "chkTxL", "chkFile"})
@@ -239,7 +252,9 @@ void lostFramesAt10k()
     timer.start();
     window.findChild<QPushButton *>("bRun")->setChecked(true);
     runFor(10000);
+    const double seconds = timer.nsecsElapsed() / 1e9;
     const double busyShare = double(busy.nanoseconds()) / double(timer.nsecsElapsed());
+    const double linesPerSecond = (pane->lines().newestSerial() + 1) / seconds;
     // The controller stops capturing; everything it captured is fetched and logged before the stop.
     device.setTraceQuiet(true);
     qint64 lines = -1;
@@ -250,6 +265,11 @@ void lostFramesAt10k()
     const qint64 captured = device.traceFramesCaptured();
     const qint64 lostByController = device.traceFramesLost();
     window.findChild<QPushButton *>("bRun")->setChecked(false);
+    qint64 samples = 0;
+    for (auto &scope : scopes) {
+        scope->findChild<QPushButton *>("bRun")->setChecked(false);
+        samples += scope->capture().total();
+    }
 
     QFile log(path);
     qint64 logged = 0;
@@ -262,10 +282,19 @@ void lostFramesAt10k()
                 ++logged;
         }
     }
-    std::printf("10,000 frames/s for 10 s: %lld captured, %lld in the log, %lld lost by the controller's FIFO, "
-                "%lld drop lines; GUI thread busy %.3f (goal: 0 lost)\n",
-                captured, logged, lostByController, dropLines, busyShare);
-    GuiMeter::result("trace_lost_frames_10k", double(captured - logged), "frames");
+    const QByteArray monitorRate =
+        monitorFrameRate > 0 ? " at " + QByteArray::number(monitorFrameRate) + " monitor frames/s each" : "";
+    std::printf("10,000 frames/s for 10 s, %d oscilloscopes running%s: %lld captured, %lld in the log, %lld lost by "
+                "the controller's FIFO, %lld drop lines, %.0f lines/s in the window; GUI thread busy %.3f (goal: 0 "
+                "lost)\n",
+                scopeCount, monitorRate.constData(), captured, logged, lostByController, dropLines, linesPerSecond,
+                busyShare);
+    if (scopeCount > 0) {
+        std::printf("  the oscilloscopes took %lld samples, %.0f a second each; the controller lost %lld monitor "
+                    "frames\n",
+                    samples, samples / seconds / scopeCount, qint64(device.monitorFramesLost()));
+    }
+    GuiMeter::result(resultName, double(captured - logged), "frames");
 }
 } // namespace
 
@@ -276,7 +305,9 @@ int main(int argc, char **argv)
     const std::vector<QByteArray> frames = sampleFrames(4096);
     bytesPerLineAndCostRatio(frames);
     linesPerSecond(frames);
-    lostFramesAt10k();
+    lostFramesAt10k(0, "trace_lost_frames_10k");
+    lostFramesAt10k(4, "trace_lost_frames_10k_with_scopes");
+    lostFramesAt10k(4, "trace_lost_frames_10k_with_fast_scopes", 10000);
     std::printf("resident memory %.1f MB\n", GuiMeter::residentBytes() / 1e6);
     return 0;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "monitorstream.h"
+
 #include <QtGlobal>
 #include <algorithm>
 #include <iterator>
@@ -11,12 +13,10 @@
 struct PollState
 {
     static constexpr int ReportKinds = 3;
-    static constexpr int MonitorFrameSize = 1024;
 
     quint16 reportMask[ReportKinds] = {};
     quint16 monitorMask = 0;
-    quint16 monitorFill = 0;
-    quint8 monitorFrame[MonitorFrameSize] = {};
+    MonitorStream monitor;
     bool traceOn = false;
 
     bool reporting() const

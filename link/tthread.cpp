@@ -1,8 +1,10 @@
 #include "tthread.h"
 
 #include "accesslevel.h"
+#include "clock.h"
 #include "gatepermit.h"
 #include "mcubootloader.h"
+#include "monitorsamples.h"
 #include "operations.h"
 #include "tmem.h"
 #include "transferfault.h"
@@ -353,6 +355,11 @@ void TThread::serveMonitorSwitch(quint8 channel, bool on)
 {
     if (!link.monitorSwitch(channel, on) || channel >= 16)
         return;
+    {
+        // Blocks of an earlier run belong to nobody now.
+        const GatePermit writer(monGate, MonitorPermits);
+        mon.clear(channel);
+    }
     const quint16 bit = quint16(1u << channel);
     if (!on) {
         poll.monitorMask &= quint16(~bit);
@@ -368,35 +375,81 @@ void TThread::serveMonitorPoll()
 {
     if (!link.isOpen())
         return;
-    const int result = link.monitorRead(poll.monitorFrame + poll.monitorFill,
-                                        PollState::MonitorFrameSize - poll.monitorFill, poll.monitorFill == 0);
-    // An I/O error, or the device gone from the bus: what Windows reports as -EIO, libusb on Linux
-    // reports as a vanished device (-ENXIO).
-    if (result == -EIO || result == -ENXIO) {
-        if (AccessLevel::may(link.level(), AccessLevel::LogPackets))
-            Q_EMIT mes(QStringLiteral("Ошибка монитора= ") + QString::number(result));
-        link.disconnect(TransferFault::describe(result));
-        return;
-    }
-    if (result > 0) {
-        poll.monitorFill = quint16(std::min(poll.monitorFill + result, int(PollState::MonitorFrameSize)));
-        if (poll.monitorFill == PollState::MonitorFrameSize) {
-            const int channel = poll.monitorFrame[0] << 8 | poll.monitorFrame[1];
-            if (channel < 4 && (poll.monitorMask >> channel & 1)) {
-                TMonChannel &slot = mon.ch[channel];
-                {
-                    const GatePermit writer(monGate, MonitorPermits);
-                    slot.count = sizeof slot.samples;
-                    std::memcpy(slot.samples, poll.monitorFrame + 4, sizeof slot.samples);
-                    swapPairs(reinterpret_cast<quint8 *>(slot.samples), sizeof slot.samples);
-                }
-                Q_EMIT monitorRdy(&mon);
-            }
-            poll.monitorFill = 0;
+    MonitorStream &stream = poll.monitor;
+    // Alone, the monitor waits for its next frame, a read a poll. With the trace on, a poll takes every
+    // frame that has come and waits for none: the trace's fetches must never wait behind a monitor frame
+    // that is not there yet, nor leave frames to pile up in the controller while they run.
+    const int reads = poll.traceOn ? MostMonitorReadsPerPoll : 1;
+    const qint64 startUs = link.clock().nowUs();
+    for (int read = 0; read < reads && link.clock().nowUs() - startUs < qint64(StreamBatchMs) * 1000; ++read) {
+        const int timeoutMs = stream.collecting() ? MonitorRestMs : poll.traceOn ? MonitorPeekMs : MonitorFrameMs;
+        bool ranOut = false;
+        const int result = link.monitorRead(stream.end(), stream.room(), timeoutMs, ranOut);
+        // An I/O error, or the device gone from the bus: what Windows reports as -EIO, libusb on Linux
+        // reports as a vanished device (-ENXIO).
+        if (result == -EIO || result == -ENXIO) {
+            if (AccessLevel::may(link.level(), AccessLevel::LogPackets))
+                Q_EMIT mes(QStringLiteral("Ошибка монитора= ") + QString::number(result));
+            link.disconnect(TransferFault::describe(result));
+            return;
         }
+        const MonitorStream::Outcome outcome = stream.take(result, ranOut);
+        if (outcome == MonitorStream::Outcome::Whole)
+            handOverMonitorFrame(stream.channel(), stream.frame() + MonitorStream::HeadSize);
+        else if (outcome == MonitorStream::Outcome::Broken)
+            dropMonitorFrame();
+        else if (!stream.collecting() || result <= 0)
+            break;
     }
     if (poll.monitorMask != 0)
         append(PollMonitor);
+}
+
+void TThread::dropMonitorFrame()
+{
+    const int channel = poll.monitor.channel();
+    if (AccessLevel::may(link.level(), AccessLevel::LogPackets)) {
+        const QString which =
+            channel == MonitorStream::NoChannel ? QString() : QStringLiteral(" канала %1").arg(channel);
+        Q_EMIT mes(QStringLiteral("Кадр монитора%1 принят не полностью: %2 байт из %3")
+                       .arg(which)
+                       .arg(poll.monitor.size())
+                       .arg(MonitorStream::FrameSize));
+    }
+    // Its samples are missing from the channel's recording; when even its channel number did not
+    // come, from every channel that is on.
+    const GatePermit writer(monGate, MonitorPermits);
+    for (int c = 0; c < TMon::Channels; ++c) {
+        if ((poll.monitorMask >> c & 1) && (channel == c || channel == MonitorStream::NoChannel))
+            mon.noteMissing(c);
+    }
+}
+
+void TThread::handOverMonitorFrame(int channel, const quint8 *samples)
+{
+    // Frames of channels no window asked for are dropped.
+    if (channel >= TMon::Channels || !(poll.monitorMask >> channel & 1))
+        return;
+    TMonChannel block{};
+    block.count = sizeof block.samples;
+    std::memcpy(block.samples, samples, sizeof block.samples);
+    swapPairs(reinterpret_cast<quint8 *>(block.samples), sizeof block.samples);
+    quint64 missing = 0;
+    bool pushed = false;
+    bool announce = false;
+    {
+        const GatePermit writer(monGate, MonitorPermits);
+        missing = mon.missingAtEnd(channel);
+        pushed = mon.push(channel, block);
+        announce = pushed && mon.announce(channel);
+    }
+    // One line for each gap, once it has closed and its size is known.
+    if (pushed && missing > 0)
+        Q_EMIT mes(QStringLiteral("Монитор, канал %1: потеряно отсчетов %2")
+                       .arg(channel)
+                       .arg(missing * MonitorSamples::MaxSamples));
+    if (announce)
+        Q_EMIT monitorRdy(&mon);
 }
 
 void TThread::serveTraceSwitch(quint8 mask)
@@ -417,10 +470,21 @@ void TThread::serveTracePoll()
 {
     if (!link.isOpen() || !poll.traceOn)
         return;
-    if (!link.command(Operations::TraceFetch, 0))
-        return;
-    const int count = link.replyDataSize();
-    if (count > 0) {
+    // A fetch brings one frame: each poll takes what the controller has captured, for a while at most,
+    // so that the monitor and the windows' requests get their turn in between.
+    const qint64 startUs = link.clock().nowUs();
+    for (int fetched = 0; fetched < MostTraceFetchesPerPoll; ++fetched) {
+        if (!link.command(Operations::TraceFetch, 0))
+            return;
+        if (!link.replyWhole(Operations::TraceFetch, TTraceFrame::MaxSize)) {
+            // Shown as a frame it would be one the controller never sent: the window says a frame was lost.
+            const GatePermit writer(trcGate, TracePermits);
+            trc.noteLost();
+            continue;
+        }
+        const int count = link.replyDataSize();
+        if (count == 0)
+            break;
         // Stamped on arrival, so a window that catches up later still shows when each frame came.
         const quint32 arrived = quint32(QTime::currentTime().msecsSinceStartOfDay());
         bool announce = false;
@@ -431,6 +495,8 @@ void TThread::serveTracePoll()
         }
         if (announce)
             Q_EMIT traceRdy(&trc);
+        if (link.clock().nowUs() - startUs >= qint64(StreamBatchMs) * 1000)
+            break;
     }
     append(PollTrace);
 }

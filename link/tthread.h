@@ -64,6 +64,17 @@ public:
     static constexpr int ReportPermits = 12;
     static constexpr int MonitorPermits = 4;
     static constexpr int TracePermits = 1;
+    // How long a monitor read waits for a frame's first bytes, for the rest of a frame begun, and for a
+    // frame while the trace runs too.
+    static constexpr int MonitorFrameMs = 1000;
+    static constexpr int MonitorRestMs = 100;
+    static constexpr int MonitorPeekMs = 2;
+    // Reads of one monitor poll at most while the trace runs: a controller keeps 8 frames for each of
+    // its four channels.
+    static constexpr int MostMonitorReadsPerPoll = 32;
+    static constexpr int MostTraceFetchesPerPoll = 1024;
+    // While both streams run, a poll of one goes on for this long at most before the other's turn.
+    static constexpr int StreamBatchMs = 10;
 
     // The backend and clock are not owned and must outlive the thread.
     TThread(UsbBackend *usb, Clock *clock, QObject *parent = nullptr);
@@ -144,6 +155,10 @@ private:
     void serveLiveWrite(quint16 packetId, const Request &request);
     void serveMonitorSwitch(quint8 channel, bool on);
     void serveMonitorPoll();
+    // A frame that lost bytes on its way: counted as missing from its channel.
+    void dropMonitorFrame();
+    // A whole frame of a channel to the windows: its 1020 bytes of samples as they came.
+    void handOverMonitorFrame(int channel, const quint8 *samples);
     void serveTraceSwitch(quint8 mask);
     void serveTracePoll();
     void serveResetReport(quint8 kind, quint8 index);
@@ -167,6 +182,6 @@ private:
     bool stopFlag = false;
     PollState poll;
     TReport rep{};
-    TMon mon{};
+    TMon mon;
     TTrace trc;
 };

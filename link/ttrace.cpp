@@ -45,6 +45,8 @@ void TTrace::clear()
     used = 0;
     frames = 0;
     dropped = 0;
+    // Frames announced to a reader that went without taking them are gone: the next one is news again.
+    announced = false;
 }
 
 bool TTrace::announce()

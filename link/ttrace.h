@@ -32,9 +32,11 @@ public:
     bool take(TTraceFrame &frame);
     bool isEmpty() const { return frames == 0; }
     int size() const { return frames; }
-    // Frames refused since the last call.
+    // A frame that never arrived whole: counted with the refused ones.
+    void noteLost() { ++dropped; }
+    // Frames refused or lost since the last call.
     quint64 takeDropped();
-    // Forgets the frames and the drop count.
+    // Forgets the frames and the drop count; the next frame pushed is announced.
     void clear();
 
     // True once for the frames pushed since the queue was last found empty by

@@ -456,26 +456,23 @@ bool UsbLink::monitorSwitch(quint8 channel, bool on)
     return exchange(4);
 }
 
-int UsbLink::monitorRead(quint8 *into, int size, bool frameStart)
+int UsbLink::monitorRead(quint8 *into, int size, int timeoutMs, bool &ranOut)
 {
+    ranOut = false;
     if (!handleOpen)
         return -ENODEV;
-    return usb.bulkRead(EpMonitor, reinterpret_cast<char *>(into), size, frameStart ? 1000 : 100);
+    const qint64 startUs = clk.nowUs();
+    const int result = usb.bulkRead(EpMonitor, reinterpret_cast<char *>(into), size, timeoutMs);
+    ranOut = clk.nowUs() - startUs >= qint64(timeoutMs) * 1000;
+    return result;
 }
 
 bool UsbLink::blockRead(PacketOp operation, quint8 ch, void *area, int n, QSemaphore &gate, int permits)
 {
-    if (!command(operation, ch))
-        return false;
     // A reply cut on its way carries fewer bytes than its length says: zeros would stand in for counters.
-    const int count = std::min(replyDataSize(), n);
-    if (count < std::min<int>(pkt.RdS, n)) {
-        message(QStringLiteral("Ошибка приема блока %1: получено %2 байт из %3")
-                    .arg(operation.id)
-                    .arg(replyDataSize())
-                    .arg(pkt.RdS));
+    if (!command(operation, ch) || !replyWhole(operation, n))
         return false;
-    }
+    const int count = std::min(replyDataSize(), n);
     auto *out = static_cast<quint8 *>(area);
     const GatePermit writer(gate, permits);
     std::memset(out, 0, n);
@@ -489,6 +486,17 @@ bool UsbLink::blockRead(PacketOp operation, quint8 ch, void *area, int n, QSemap
         }
     }
     return true;
+}
+
+bool UsbLink::replyWhole(PacketOp operation, int n)
+{
+    if (replyDataSize() >= std::min<int>(pkt.RdS, n))
+        return true;
+    message(QStringLiteral("Ошибка приема блока %1: получено %2 байт из %3")
+                .arg(operation.id)
+                .arg(replyDataSize())
+                .arg(pkt.RdS));
+    return false;
 }
 
 bool UsbLink::identity(quint16 *ident)

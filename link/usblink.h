@@ -95,6 +95,9 @@ public:
     // Block read into an n-byte area under the writer side of gate (all permits). A reply
     // with fewer bytes than its own length says fails the read; the link stays open.
     bool blockRead(PacketOp operation, quint8 ch, void *area, int n, QSemaphore &gate, int permits);
+    // Whether the last reply brought all the bytes its length says, as far as a record of n bytes
+    // takes them; a reply cut on its way is reported. The link stays open either way.
+    bool replyWhole(PacketOp operation, int n);
     // Identity read into seven host-order words.
     bool identity(quint16 *ident);
     // The serial number of the controller's identifiers block, read from the serial flash without a
@@ -102,9 +105,9 @@ public:
     std::optional<quint16> serialNumber();
     // Monitor channel on/off: only the first 4 header bytes are sent.
     bool monitorSwitch(quint8 channel, bool on);
-    // Reads from the monitor endpoint into size bytes at into; frameStart waits longer for the
-    // first bytes of a frame.
-    int monitorRead(quint8 *into, int size, bool frameStart);
+    // Reads from the monitor endpoint into size bytes at into, waiting timeoutMs at most; ranOut
+    // tells whether the read came back only because that time had passed.
+    int monitorRead(quint8 *into, int size, int timeoutMs, bool &ranOut);
     // Live write of already pairwise-swapped data.
     bool liveWrite(quint16 id, quint8 op, quint8 ch, const quint8 *swapped, int length);
     // Chunked serial-flash read; adds each chunk to running and reports it (unless told not to).

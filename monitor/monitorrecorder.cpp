@@ -23,6 +23,7 @@ void MonitorRecorder::start()
         return;
     taken.clear();
     taken.reserve(wanted);
+    missing.clear();
     on = true;
     thread.setMonitor(quint8(channel), true);
 }
@@ -34,18 +35,29 @@ void MonitorRecorder::stop()
     thread.setMonitor(quint8(channel), false);
 }
 
+qint64 MonitorRecorder::lostSamples() const
+{
+    qint64 lost = 0;
+    for (const Gap &gap : missing)
+        lost += gap.samples;
+    return lost;
+}
+
 void MonitorRecorder::take(TMon *mon)
 {
-    if (!on || channel >= std::size(mon->ch))
+    if (!on)
         return;
     {
         const GatePermit reader(thread.monitorGate());
-        TMonChannel &slot = mon->ch[channel];
-        const int n = std::min(MonitorSamples::count(slot), wanted - int(taken.size()));
-        for (int i = 0; i < n; ++i)
-            taken.append(MonitorSamples::sample(slot, i));
-        // Consumed, as the oscilloscope does: a later signal for the same block finds nothing new.
-        slot.count = 0;
+        TMonChannel block;
+        quint64 blocksMissing = 0;
+        while (taken.size() < wanted && mon->take(channel, block, blocksMissing)) {
+            if (blocksMissing > 0)
+                missing.append({taken.size(), qint64(blocksMissing) * MonitorSamples::MaxSamples});
+            const int n = std::min(MonitorSamples::count(block), wanted - int(taken.size()));
+            for (int i = 0; i < n; ++i)
+                taken.append(MonitorSamples::sample(block, i));
+        }
     }
     if (taken.size() < wanted)
         return;

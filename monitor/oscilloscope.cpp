@@ -141,6 +141,8 @@ void Oscilloscope::Run(bool on)
         refreshTimer->start();
         return;
     }
+    // Blocks that came before the stop belong to the capture; the switch-off empties the queue.
+    takeBlocks(thread->monitor());
     thread->setMonitor(quint8(channel), false);
     ui->bRun->setText(StartText);
     refreshTimer->stop();
@@ -149,32 +151,37 @@ void Oscilloscope::Run(bool on)
 
 void Oscilloscope::SetData(TMon *mon)
 {
-    if (!ui->bRun->isChecked() || channel >= std::size(mon->ch))
-        return;
+    if (ui->bRun->isChecked())
+        takeBlocks(mon);
+}
+
+void Oscilloscope::takeBlocks(TMon *mon)
+{
     const GatePermit reader(thread->monitorGate());
-    TMonChannel &slot = mon->ch[channel];
-    if (slot.count == 0)
-        return;
     const int n = ui->spinSize->value();
-    const int samples = MonitorSamples::count(slot);
     const bool frozen = ui->bFreeze->isChecked();
-    for (int i = 0; i < samples; ++i) {
-        const qint32 sample = MonitorSamples::sample(slot, i);
-        captured.append(sample);
-        if (!frozen)
-            trace->add(MonitorSamples::y(sample), n);
+    TMonChannel block;
+    quint64 missing = 0;
+    while (mon->take(channel, block, missing)) {
+        const int samples = MonitorSamples::count(block);
+        for (int i = 0; i < samples; ++i) {
+            const qint32 sample = MonitorSamples::sample(block, i);
+            captured.append(sample);
+            if (!frozen)
+                trace->add(MonitorSamples::y(sample), n);
+        }
+        if (frozen)
+            undrawn += samples;
     }
-    if (frozen)
-        undrawn += samples;
-    // Consumed: a later signal for the same block finds nothing new.
-    slot.count = 0;
 }
 
 void Oscilloscope::Size(int n)
 {
     scene->setSceneRect(0, 0, n, 2.0);
     trace->setSampleCount(n);
-    Clear();
+    // A new width starts the picture afresh; what was captured stays, to be saved.
+    trace->clear();
+    undrawn = 0;
     Fit();
 }
 

@@ -24,9 +24,9 @@ class TThread;
 // part in place. Zoom in X and Y by dial and multiplier; a grid with value
 // labels follows the part in view. The sweep is one item painting from an
 // array, repainted at display rate; up to four windows run at once.
-// Every sample since the trace was last cleared is also kept, the newest
-// CaptureSeconds of them: the picture can stand still while they go on coming,
-// and they can be saved as sound or as a table, the picture as an image.
+// Every sample since the trace was last started or reset is also kept (a new
+// sample count clears only the picture), the newest CaptureSeconds of them: the picture can stand still while they go
+// on coming, and they can be saved as sound or as a table, the picture as an image.
 class Oscilloscope : public QWidget
 {
     Q_OBJECT
@@ -75,6 +75,8 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // Takes every block of the channel waiting in the worker's queue.
+    void takeBlocks(TMon *mon);
     // The viewport's rectangle in scene coordinates.
     QRectF visibleRect() const;
     void removeGrid();

@@ -32,6 +32,7 @@ void TraceLines::clear()
     chunks.clear();
     firstChunk = 0;
     lastChunkUsed = 0;
+    clearedAt = added;
     widestLine = 0;
 }
 

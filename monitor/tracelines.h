@@ -32,6 +32,8 @@ public:
     // Serial number of the newest line; lines before it count down from it. -1 before the first line.
     qint64 newestSerial() const { return added - 1; }
     qint64 oldestSerial() const { return added - qint64(records.size()); }
+    // Lines that left to make room since the last clear().
+    qint64 linesLetGo() const { return oldestSerial() - clearedAt; }
     // Line by serial number, which must be held.
     QString line(qint64 serial) const;
     // The same line in UTF-8, appended to out without a line end.
@@ -67,5 +69,7 @@ private:
     quint32 firstChunk = 0;
     int lastChunkUsed = 0;
     qint64 added = 0;
+    // Serial of the first line after the last clear().
+    qint64 clearedAt = 0;
     int widestLine = 0;
 };

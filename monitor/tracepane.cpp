@@ -1,5 +1,6 @@
 #include "tracepane.h"
 
+#include "traceformat.h"
 #include "ttrace.h"
 
 #include <QApplication>
@@ -10,6 +11,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTime>
 #include <algorithm>
 
 namespace {
@@ -20,7 +22,8 @@ constexpr qsizetype WriteChunk = 1 << 20;
 constexpr int CutFrom = 512;
 } // namespace
 
-TracePane::TracePane(QWidget *parent) : QAbstractScrollArea(parent), refreshTimer(new QTimer(this))
+TracePane::TracePane(QWidget *parent, int maxLines)
+    : QAbstractScrollArea(parent), store(maxLines), refreshTimer(new QTimer(this))
 {
     setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     setFocusPolicy(Qt::StrongFocus);
@@ -36,12 +39,24 @@ void TracePane::addFrame(quint32 msecsOfDay, const quint8 *record, int count)
 {
     store.addFrame(msecsOfDay, record, count);
     noteAdded(shownFilter.isEmpty() || shownFilter.accepts(record, std::clamp(count, 0, TTraceFrame::MaxSize)));
+    tellFull();
 }
 
 void TracePane::addText(const QString &text)
 {
     store.addText(text);
     noteAdded(true);
+    tellFull();
+}
+
+void TracePane::tellFull()
+{
+    if (toldFull || store.linesLetGo() == 0)
+        return;
+    toldFull = true;
+    QByteArray line;
+    TraceFormat::appendStamp(line, QTime::currentTime().msecsSinceStartOfDay());
+    addText(QString::fromUtf8(line) + tr("окно заполнено, самые старые строки удаляются"));
 }
 
 void TracePane::noteAdded(bool passes)
@@ -58,6 +73,7 @@ void TracePane::noteAdded(bool passes)
 void TracePane::clear()
 {
     store.clear();
+    toldFull = false;
     passing.clear();
     shownNewest = pausedAt = store.newestSerial();
     anchor = cursor = -1;

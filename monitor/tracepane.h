@@ -14,7 +14,8 @@
 // Additions are gathered and shown at display rate, not line by line. Whole
 // lines can be selected and copied. A filter narrows the lines shown (never
 // the lines held), and a paused pane stands still while lines keep coming:
-// they wait, held, until it goes on.
+// they wait, held, until it goes on. Once it is full and lets its oldest
+// lines go, it says so in a line of its own.
 class TracePane : public QAbstractScrollArea
 {
     Q_OBJECT
@@ -22,7 +23,8 @@ class TracePane : public QAbstractScrollArea
 public:
     static constexpr int RefreshMs = 20;
 
-    explicit TracePane(QWidget *parent = nullptr);
+    // Holds the newest maxLines lines at most.
+    explicit TracePane(QWidget *parent = nullptr, int maxLines = TraceLines::DefaultMaxLines);
 
     void addFrame(quint32 msecsOfDay, const quint8 *record, int count);
     void addText(const QString &text);
@@ -80,6 +82,8 @@ private:
     // shownCount() when there is none.
     int rowOfSerial(qint64 serial) const;
     void noteAdded(bool passes);
+    // Once the oldest lines start to leave, says so once in the pane.
+    void tellFull();
     // Serial of the line drawn at a point of the viewport, clamped to the lines held; -1 when empty.
     qint64 serialAt(const QPoint &point) const;
     bool isSelected(qint64 serial) const;
@@ -87,6 +91,7 @@ private:
     void copy() const;
 
     TraceLines store;
+    bool toldFull = false;
     TraceFilter shownFilter;
     // With a filter: the serials of the held lines that pass it, oldest first.
     std::deque<qint64> passing;

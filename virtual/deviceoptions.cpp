@@ -108,10 +108,12 @@ void DeviceOptions::addOptions(QCommandLineParser &parser, HelpLanguage language
     parser.addOption(QCommandLineOption(
         MonitorWaveName,
         text("Monitor signals of the virtual controller: tone (test tones through the levels set, default), "
-             "full (full-scale square waves down to -2^31) or sine (a plain 1000 Hz sine at half scale).",
+             "full (full-scale square waves down to -2^31), sine (a plain 1000 Hz sine at half scale) or count "
+             "(each sample's high half counts the samples, to find gaps).",
              "Сигналы монитора виртуального контроллера: tone (испытательные тона через заданные уровни, по "
-             "умолчанию), full (меандр во всю шкалу, до -2^31) или sine (синус 1000 Гц в половину шкалы)."),
-        QStringLiteral("tone|full|sine")));
+             "умолчанию), full (меандр во всю шкалу, до -2^31), sine (синус 1000 Гц в половину шкалы) или count "
+             "(старшая половина каждого отсчета считает отсчеты, чтобы найти пропуски)."),
+        QStringLiteral("tone|full|sine|count")));
     parser.addOption(QCommandLineOption(
         TraceRateName,
         text("Trace frames a second of the virtual controller, 50 to 10000 (default 50).",
@@ -203,8 +205,10 @@ bool DeviceOptions::read(const QCommandLineParser &parser, const QString &device
             options.monitorWave = MonitorSource::Wave::FullScale;
         } else if (wave == QLatin1String("sine")) {
             options.monitorWave = MonitorSource::Wave::Sine;
+        } else if (wave == QLatin1String("count")) {
+            options.monitorWave = MonitorSource::Wave::Count;
         } else {
-            *error = QStringLiteral("--virtual-monitor-wave must be tone, full or sine, not \"%1\"")
+            *error = QStringLiteral("--virtual-monitor-wave must be tone, full, sine or count, not \"%1\"")
                          .arg(parser.value(MonitorWaveName));
             return false;
         }

@@ -2,6 +2,7 @@
 
 #include "clock.h"
 
+#include <algorithm>
 #include <cerrno>
 
 namespace {
@@ -119,6 +120,8 @@ int FaultyBackend::bulkRead(int endpoint, char *data, int size, int timeoutMs)
     case Kind::Fail:
         return recorded(plan, endpoint, plan.failResult);
     case Kind::ShortRead:
+        if (plan.cutTo >= 0)
+            return recorded(plan, endpoint, result > plan.cutTo ? plan.cutTo : result);
         return recorded(plan, endpoint, result > 1 ? int(1 + plan.cut % quint32(result - 1)) : result);
     case Kind::EmptyRead:
         return recorded(plan, endpoint, result > 0 ? 0 : result);
@@ -143,6 +146,12 @@ void FaultyBackend::failTransfer(int n, int result)
 {
     QMutexLocker locker(&lock);
     scheduled.insert(n, result);
+}
+
+void FaultyBackend::cutTransfer(int n, int bytes)
+{
+    QMutexLocker locker(&lock);
+    cuts.insert(n, std::max(bytes, 0));
 }
 
 void FaultyBackend::setRates(const Rates &newRates)
@@ -178,6 +187,12 @@ FaultyBackend::Plan FaultyBackend::nextPlan(bool read)
         plan.faulty = true;
         plan.kind = Kind::Fail;
         plan.failResult = scheduled.take(plan.transfer);
+        return plan;
+    }
+    if (cuts.contains(plan.transfer)) {
+        plan.faulty = read;
+        plan.kind = Kind::ShortRead;
+        plan.cutTo = cuts.take(plan.transfer);
         return plan;
     }
     const struct

@@ -82,6 +82,8 @@ public:
 
     // The n-th transfer (from 1) fails with `result`.
     void failTransfer(int n, int result);
+    // The n-th transfer (from 1), a read, gives only its first `bytes` bytes; the rest of what came is lost.
+    void cutTransfer(int n, int bytes);
     void setRates(const Rates &rates);
 
     UsbBackend &wrapped() const { return inner; }
@@ -99,6 +101,8 @@ private:
         int failResult = 0;
         int slowMs = 0;
         quint32 cut = 0;
+        // Bytes a cut planned for the transfer leaves; -1 for a cut drawn at random.
+        int cutTo = -1;
     };
 
     Plan nextPlan(bool read);
@@ -111,6 +115,7 @@ private:
     QRandomGenerator random;
     Rates rates;
     QMap<int, int> scheduled;
+    QMap<int, int> cuts;
     QList<Fault> applied;
     int transfers = 0;
 };

@@ -171,6 +171,11 @@ QByteArray MonitorSource::frame(quint16 channel, qint64 firstSample) const
         }
         return bytes;
     }
+    if (shape == Wave::Count) {
+        for (int i = 0; i < SamplesPerFrame; ++i)
+            qToBigEndian(quint32(firstSample + i) << 16, bytes.data() + HeadSize + 4 * i);
+        return bytes;
+    }
     if (shape == Wave::Sine) {
         for (int i = 0; i < SamplesPerFrame; ++i) {
             const double cycles = SineHz * double(firstSample + i) / rate;

@@ -37,6 +37,9 @@ public:
         // One plain sine of SineHz at half of full scale on every channel, whatever the settings:
         // a tone a technician can listen to.
         Sine,
+        // The high half of each sample counts the channel's samples (wrapping at 16 bits), the low
+        // half is zero: a sample missing, repeated or out of its place shows at once.
+        Count,
     };
     static constexpr double SineHz = 1000;
 

@@ -10,6 +10,7 @@
 #include "linkevents.h"
 #include "mcubootloader.h"
 #include "monitorsamples.h"
+#include "monitorstream.h"
 #include "operations.h"
 #include "tdev.h"
 #include "tmem.h"
@@ -74,27 +75,23 @@ void trace(UsbLink &link)
         TraceFormat::line(0, frame.data, frame.count);
 }
 
-// Monitor frames put together from pieces, stored in a slot as the worker does and drawn as samples.
+// Monitor frames put together from pieces as the worker does, stored in a block and drawn as samples.
 void monitor(UsbLink &link)
 {
     if (!link.monitorSwitch(2, true))
         return;
-    quint8 frame[1024];
-    int fill = 0;
-    TMonChannel slot{};
+    MonitorStream stream;
+    TMonChannel block{};
     double heights[MonitorSamples::MaxSamples];
     for (int i = 0; i < 4 && link.isOpen(); ++i) {
-        const int result = link.monitorRead(frame + fill, int(sizeof frame) - fill, fill == 0);
-        if (result <= 0)
+        bool ranOut = false;
+        const int result = link.monitorRead(stream.end(), stream.room(), stream.collecting() ? 100 : 1000, ranOut);
+        if (stream.take(result, ranOut) != MonitorStream::Outcome::Whole)
             continue;
-        fill = std::min(fill + result, int(sizeof frame));
-        if (fill < int(sizeof frame))
-            continue;
-        slot.count = sizeof slot.samples;
-        std::memcpy(slot.samples, frame + 4, sizeof slot.samples);
-        swapPairs(reinterpret_cast<quint8 *>(slot.samples), sizeof slot.samples);
-        MonitorSamples::heights(slot, heights);
-        fill = 0;
+        block.count = sizeof block.samples;
+        std::memcpy(block.samples, stream.frame() + MonitorStream::HeadSize, sizeof block.samples);
+        swapPairs(reinterpret_cast<quint8 *>(block.samples), sizeof block.samples);
+        MonitorSamples::heights(block, heights);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "fakeclock.h"
 #include "faultybackend.h"
 #include "gatepermit.h"
+#include "monitorsamples.h"
 #include "recordingbackend.h"
 #include "scripteddevice.h"
 #include "tmem.h"
@@ -78,8 +79,12 @@ private Q_SLOTS:
     void monitorDropsFramesOfChannelsSwitchedOff();
     void monitorStreamLostEndsTheLink_data();
     void monitorStreamLostEndsTheLink();
+    void monitorFrameThatLostBytesIsDropped_data();
+    void monitorFrameThatLostBytesIsDropped();
     void traceFetchHeaderAndData();
     void emptyTraceReplyIsPolledAgain();
+    void traceReplyCutOnItsWayIsNoFrame();
+    void traceAndMonitorBothKeepUp();
     void traceFramesCutToTheRecord();
     void bootStreamGoesOutInChunks();
     void bootStreamRefusedWhileConnected();
@@ -334,15 +339,29 @@ void TestTThread::monitorDropsFramesOfChannelsSwitchedOff()
     Rig rig;
     rig.connectLink();
     QSignalSpy frames(&rig.thread, &TThread::monitorRdy);
+    // A reader as a window is one: on each signal it takes every block of every channel.
+    QList<int> blocksOf(4);
+    QObject reader;
+    connect(&rig.thread, &TThread::monitorRdy, &reader, [&](TMon *mon) {
+        const GatePermit permit(rig.thread.monitorGate());
+        TMonChannel block;
+        quint64 missing = 0;
+        for (int c = 0; c < 4; ++c) {
+            while (mon->take(c, block, missing)) {
+                QCOMPARE(block.count, quint16(1020));
+                ++blocksOf[c];
+            }
+        }
+    });
     rig.device.injectMonitorFrame(2);
     rig.thread.setMonitor(1, true);
-    QTRY_VERIFY(frames.count() >= 2);
+    QTRY_VERIFY(blocksOf[1] >= 2);
     rig.thread.setMonitor(1, false);
     rig.settle();
+    QCoreApplication::processEvents();
+    QCOMPARE(blocksOf[2], 0);
+    QCOMPARE(blocksOf[0] + blocksOf[3], 0);
 
-    const TMon *mon = rig.thread.monitor();
-    QCOMPARE(mon->ch[2].count, quint16(0));
-    QCOMPARE(mon->ch[1].count, quint16(1020));
     // The injected frame was read first and dropped without a signal.
     bool injectedRead = false;
     for (const auto &t : rig.usb.transfers()) {
@@ -353,7 +372,8 @@ void TestTThread::monitorDropsFramesOfChannelsSwitchedOff()
     }
     QVERIFY(injectedRead);
 
-    // The polling stopped with the last channel.
+    // The polling stopped with the last channel, and what was left for channel 1 went with it.
+    QCOMPARE(rig.thread.monitor()->size(1), 0);
     const int count = frames.count();
     rig.thread.checkDev();
     rig.settle();
@@ -394,6 +414,78 @@ void TestTThread::monitorStreamLostEndsTheLink()
         lines << args.at(0).toString();
     QCOMPARE(lines, (QStringList{"Ошибка монитора= " + QString::number(result),
                                  "Контроллер KORA T-530A отключен от шины USB"}));
+}
+
+void TestTThread::monitorFrameThatLostBytesIsDropped_data()
+{
+    QTest::addColumn<int>("cutTo");
+    QTest::newRow("most of a frame") << 1000;
+    QTest::newRow("its head and a little") << 300;
+    // Not even its channel number came: a gap for every channel that is on.
+    QTest::newRow("one byte") << 1;
+}
+
+void TestTThread::monitorFrameThatLostBytesIsDropped()
+{
+    QFETCH(int, cutTo);
+    FakeClock clock;
+    VirtualOptions options;
+    options.monitorWave = MonitorSource::Wave::Count;
+    VirtualController device(clock, options);
+    FaultyBackend faulty(device, clock, 1);
+    TThread thread(&faulty, &clock);
+    QSignalSpy mes(&thread, &TThread::mes);
+    thread.setLevel(10);
+    thread.checkDev();
+    thread.wait();
+
+    struct Block
+    {
+        QList<quint16> counts;
+        quint64 missingBefore;
+    };
+    // Taken on the worker as each block comes: the test's simulated time runs far ahead of any reader.
+    QList<Block> blocks;
+    std::atomic<int> count = 0;
+    QObject reader;
+    connect(
+        &thread, &TThread::monitorRdy, &reader,
+        [&](TMon *mon) {
+            const GatePermit permit(thread.monitorGate());
+            TMonChannel block;
+            quint64 missing = 0;
+            while (mon->take(0, block, missing)) {
+                Block taken{{}, missing};
+                for (int i = 0; i < MonitorSamples::count(block); ++i)
+                    taken.counts.append(quint16(quint32(MonitorSamples::sample(block, i)) >> 16));
+                blocks.append(taken);
+                ++count;
+            }
+        },
+        Qt::DirectConnection);
+    // The switch's request and reply, then the first read of the stream, which loses the rest of its frame.
+    faulty.cutTransfer(faulty.transferCount() + 3, cutTo);
+    thread.setMonitor(0, true);
+    QTRY_VERIFY(count >= 6);
+    thread.setMonitor(0, false);
+    thread.wait();
+
+    // Every block is one whole frame of the controller, frame b + 1 (its 16-bit count wraps): the frame
+    // that lost its bytes left a gap, said where it is, and nothing else went missing.
+    constexpr int Samples = MonitorSamples::MaxSamples;
+    for (int b = 0; b < blocks.size(); ++b) {
+        QCOMPARE(blocks[b].counts.size(), Samples);
+        for (int i = 0; i < Samples; ++i)
+            QCOMPARE(blocks[b].counts[i], quint16((b + 1) * Samples + i));
+        QCOMPARE(blocks[b].missingBefore, quint64(b == 0 ? 1 : 0));
+    }
+    QStringList lines;
+    for (const auto &args : mes)
+        lines << args.at(0).toString();
+    QVERIFY2(lines.contains("Монитор, канал 0: потеряно отсчетов 255"), qPrintable(lines.join('\n')));
+    const QString cut = cutTo >= 2 ? QString(" канала 0") : QString();
+    QVERIFY2(lines.contains(QString("Кадр монитора%1 принят не полностью: %2 байт из 1024").arg(cut).arg(cutTo)),
+             qPrintable(lines.join('\n')));
 }
 
 void TestTThread::traceFetchHeaderAndData()
@@ -486,6 +578,110 @@ void TestTThread::emptyTraceReplyIsPolledAgain()
     thread.setTrace(0);
     thread.wait();
     QCOMPARE(chunks.count(), 0);
+}
+
+void TestTThread::traceReplyCutOnItsWayIsNoFrame()
+{
+    FakeClock clock;
+    ScriptedDevice device;
+    std::atomic<int> fetches = 0;
+    const auto standard = device.answer;
+    device.answer = [&](const Pkt &request, const QByteArray &data) {
+        if (request.Id != 9 || request.Op != 1)
+            return standard(request, data);
+        switch (++fetches) {
+        case 1:
+            // Twelve bytes said, five came.
+            return ScriptedDevice::reply(9, 1, 0, QByteArray::fromHex("000001A0B1C2D3E4F5061728")).left(8 + 5);
+        case 2:
+            return ScriptedDevice::reply(9, 1, 0, QByteArray::fromHex("00020102"));
+        default:
+            return standard(request, data);
+        }
+    };
+    TThread thread(&device, &clock);
+    QSignalSpy mes(&thread, &TThread::mes);
+    QSignalSpy conn(&thread, &TThread::conn);
+    thread.checkDev();
+    thread.setTrace(0x05);
+    QTRY_VERIFY(fetches >= 3);
+    // Stopped while the frames are still queued, so the test can look at them.
+    thread.stopDev();
+    thread.wait();
+
+    QList<QByteArray> frames;
+    TTraceFrame frame;
+    while (thread.trace()->take(frame))
+        frames.append(QByteArray(reinterpret_cast<const char *>(frame.data), frame.count));
+    QCOMPARE(frames, QList<QByteArray>{QByteArray::fromHex("00020102")});
+    // The frame the cut reply stood for is counted as lost, and the link stays open.
+    QCOMPARE(thread.trace()->takeDropped(), quint64(1));
+    QStringList lines;
+    for (const auto &args : mes)
+        lines << args.at(0).toString();
+    QVERIFY2(lines.contains("Ошибка приема блока 9: получено 5 байт из 12"), qPrintable(lines.join('\n')));
+    QCOMPARE(conn.count(), 1);
+}
+
+void TestTThread::traceAndMonitorBothKeepUp()
+{
+    // A busy trace and all four monitor channels at the controller's own rate, for a simulated second.
+    FakeClock clock;
+    VirtualOptions options;
+    options.traceFrameRate = 10000;
+    VirtualController device(clock, options);
+    TThread thread(&device, &clock);
+    thread.checkDev();
+    thread.wait();
+    // Readers on the worker, as fast as it hands over, so only the worker's own pace counts.
+    std::atomic<qint64> traced = 0;
+    std::atomic<qint64> blocks = 0;
+    QObject readers;
+    connect(
+        &thread, &TThread::traceRdy, &readers,
+        [&](TTrace *trace) {
+            const GatePermit permit(thread.traceGate());
+            TTraceFrame frame;
+            while (trace->take(frame))
+                ++traced;
+        },
+        Qt::DirectConnection);
+    connect(
+        &thread, &TThread::monitorRdy, &readers,
+        [&](TMon *mon) {
+            const GatePermit permit(thread.monitorGate());
+            TMonChannel block;
+            quint64 missing = 0;
+            for (int c = 0; c < 4; ++c) {
+                while (mon->take(c, block, missing))
+                    ++blocks;
+            }
+        },
+        Qt::DirectConnection);
+    for (quint8 c = 0; c < 4; ++c)
+        thread.setMonitor(c, true);
+    thread.setTrace(0x0F);
+    QDeadlineTimer deadline(30000);
+    while (clock.nowUs() < 1000000 && !deadline.hasExpired())
+        QThread::msleep(1);
+    // The bus goes quiet: what was captured is all fetched before the switch-off.
+    device.setTraceQuiet(true);
+    const qint64 simulatedUs = clock.nowUs();
+    while (clock.nowUs() < simulatedUs + 100000 && !deadline.hasExpired())
+        QThread::msleep(1);
+    const qint64 captured = device.traceFramesCaptured();
+    thread.setTrace(0);
+    for (quint8 c = 0; c < 4; ++c)
+        thread.setMonitor(c, false);
+    thread.wait();
+
+    QVERIFY(simulatedUs >= 1000000);
+    QCOMPARE(device.traceFramesLost(), 0);
+    QCOMPARE(device.monitorFramesLost(), 0);
+    QCOMPARE(traced, captured);
+    QVERIFY(captured >= 10000 * simulatedUs / 1000000 - 10);
+    // Four channels of 8000 samples a second, 255 to a block.
+    QVERIFY2(blocks >= 4 * 8000 * simulatedUs / 1000000 / 255 - 8, qPrintable(QString::number(blocks)));
 }
 
 void TestTThread::bootStreamGoesOutInChunks()

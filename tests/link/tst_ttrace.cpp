@@ -24,6 +24,7 @@ private Q_SLOTS:
     void longFrameIsCut();
     void announcedOnceUntilFoundEmpty();
     void clearForgetsFramesAndDrops();
+    void clearedQueueAnnouncesItsNextFrame();
 };
 
 void TestTTrace::framesComeOutInOrderAcrossTheRingEnd()
@@ -105,6 +106,18 @@ void TestTTrace::clearForgetsFramesAndDrops()
     QCOMPARE(trace.takeDropped(), quint64(0));
     TTraceFrame frame;
     QVERIFY(!trace.take(frame));
+}
+
+void TestTTrace::clearedQueueAnnouncesItsNextFrame()
+{
+    // A window closed while the trace ran: the frames announced to it are never taken, and the
+    // switch that follows clears them. The next run's first frame must be announced again.
+    TTrace trace;
+    push(trace, "ab");
+    QVERIFY(trace.announce());
+    trace.clear();
+    push(trace, "cd");
+    QVERIFY(trace.announce());
 }
 
 QTEST_APPLESS_MAIN(TestTTrace)

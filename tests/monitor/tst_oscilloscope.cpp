@@ -1,6 +1,7 @@
 #include "csvwriter.h"
 #include "fakeclock.h"
 #include "filesizelimit.h"
+#include "gatepermit.h"
 #include "monitorsamples.h"
 #include "mygraphicsview.h"
 #include "oscilloscope.h"
@@ -54,21 +55,25 @@ struct ScopeRig
         QCoreApplication::processEvents();
     }
 
-    // Writes samples into a channel's slot as the worker does (wire order, swapped pairwise) and signals.
+    // Queues a block of samples for a channel as the worker does (each half in host order) and signals.
     void feed(quint16 channel, const QList<qint32> &samples, int count = -1)
     {
-        TMon *mon = thread.monitor();
-        thread.monitorGate().acquire(TThread::MonitorPermits);
-        TMonChannel &slot = mon->ch[channel];
+        queue(channel, samples, count);
+        emit thread.monitorRdy(thread.monitor());
+    }
+    void queue(quint16 channel, const QList<qint32> &samples, int count = -1)
+    {
+        TMonChannel block{};
         for (int i = 0; i < samples.size(); ++i) {
             const quint32 value = quint32(samples[i]);
-            slot.samples[2 * i] = quint16(value >> 16);
-            slot.samples[2 * i + 1] = quint16(value);
+            block.samples[2 * i] = quint16(value >> 16);
+            block.samples[2 * i + 1] = quint16(value);
         }
-        slot.count = quint16(count < 0 ? 4 * samples.size() : count);
-        thread.monitorGate().release(TThread::MonitorPermits);
-        emit thread.monitorRdy(mon);
+        block.count = quint16(count < 0 ? 4 * samples.size() : count);
+        const GatePermit writer(thread.monitorGate(), TThread::MonitorPermits);
+        thread.monitor()->push(channel, block);
     }
+    int waiting(quint16 channel) { return thread.monitor()->size(channel); }
 
     void run() { child<QPushButton>("bRun")->setChecked(true); }
     // Any number of samples, in blocks as the controller sends them.
@@ -154,6 +159,8 @@ private Q_SLOTS:
     void loweringTheSampleCountWhileRunning();
     void lowestSampleJustBelowTheBottom();
     void fourWindowsReadTheirOwnChannels();
+    void everyBlockWaitingIsTaken();
+    void blocksBeforeStopBelongToTheCapture();
     void dialsAndMultipliers();
     void lostCheckIsIgnored();
     void gridRebuiltOnZoomAndScroll();
@@ -167,6 +174,7 @@ private Q_SLOTS:
     void freezeStillsThePictureWhileCaptureGoesOn_data();
     void freezeStillsThePictureWhileCaptureGoesOn();
     void startAndResetBeginANewCapture();
+    void aNewSampleCountKeepsTheCapture();
     void savedSamplesAreTheCapture_data();
     void savedSamplesAreTheCapture();
     void nothingCapturedOrCancelledWritesNothing();
@@ -255,7 +263,7 @@ void TestOscilloscope::samplesDrawnWithTheirHalvesExchanged()
     QCOMPARE(rig.sweep().segment(0), QLineF(0, 0.0, 0, 0.0));
     for (int x = 1; x < samples.size(); ++x)
         QCOMPARE(rig.sweep().segment(x), QLineF(x - 1, yOf(samples[x - 1]), x, yOf(samples[x])));
-    QCOMPARE(rig.thread.monitor()->ch[0].count, quint16(0));
+    QCOMPARE(rig.waiting(0), 0);
 }
 
 void TestOscilloscope::smallCountsConsumedWithoutDrawing_data()
@@ -273,7 +281,7 @@ void TestOscilloscope::smallCountsConsumedWithoutDrawing()
     rig.run();
     rig.feed(0, {12345}, count);
     QCOMPARE(rig.sweep().segmentCount(), 0);
-    QCOMPARE(rig.thread.monitor()->ch[0].count, quint16(0));
+    QCOMPARE(rig.waiting(0), 0);
 }
 
 void TestOscilloscope::nothingTakenWhileStopped()
@@ -281,7 +289,7 @@ void TestOscilloscope::nothingTakenWhileStopped()
     ScopeRig rig;
     rig.feed(0, ramp(10));
     QCOMPARE(rig.sweep().segmentCount(), 0);
-    QCOMPARE(rig.thread.monitor()->ch[0].count, quint16(40));
+    QCOMPARE(rig.waiting(0), 1);
 }
 
 void TestOscilloscope::sweepOverwritesInPlace()
@@ -359,8 +367,33 @@ void TestOscilloscope::fourWindowsReadTheirOwnChannels()
         QCOMPARE(sweep.segmentCount(), c + 1);
         QCOMPARE(sweep.segment(c).p2().y(), yOf((10 * c + c) * 1000));
     }
-    for (const TMonChannel &slot : rig.thread.monitor()->ch)
-        QCOMPARE(slot.count, quint16(0));
+    for (quint16 c = 0; c < 4; ++c)
+        QCOMPARE(rig.waiting(c), 0);
+}
+
+void TestOscilloscope::everyBlockWaitingIsTaken()
+{
+    // Blocks come faster than the window is told: one signal stands for all of them.
+    ScopeRig rig;
+    rig.run();
+    rig.queue(0, ramp(255));
+    rig.queue(0, ramp(255, 255));
+    rig.feed(0, ramp(100, 510));
+    emit rig.thread.monitorRdy(rig.thread.monitor());
+    QCOMPARE(rig.window->capture().samples(), ramp(610));
+    QCOMPARE(rig.sweep().segmentCount(), 610);
+    QCOMPARE(rig.waiting(0), 0);
+}
+
+void TestOscilloscope::blocksBeforeStopBelongToTheCapture()
+{
+    ScopeRig rig;
+    rig.run();
+    rig.feed(0, ramp(50));
+    // Still on their way to the window when the user stops.
+    rig.queue(0, ramp(30, 50));
+    rig.child<QPushButton>("bRun")->setChecked(false);
+    QCOMPARE(rig.window->capture().samples(), ramp(80));
 }
 
 void TestOscilloscope::dialsAndMultipliers()
@@ -568,7 +601,7 @@ void TestOscilloscope::freezeStillsThePictureWhileCaptureGoesOn()
     QCOMPARE(segmentsOf(rig.sweep()), still);
     QCOMPARE(rig.sweep().position(), position);
     // Every block was still taken and kept.
-    QCOMPARE(rig.thread.monitor()->ch[0].count, quint16(0));
+    QCOMPARE(rig.waiting(0), 0);
     QCOMPARE(rig.window->capture().samples(), samples);
 
     // Back on, the picture is the one a window that never stood still shows.
@@ -607,6 +640,27 @@ void TestOscilloscope::startAndResetBeginANewCapture()
     rig.child<QPushButton>("bFreeze")->setChecked(false);
     QCOMPARE(rig.sweep().segmentCount(), 5);
     QCOMPARE(rig.sweep().segment(4).p2().y(), yOf(11000));
+}
+
+void TestOscilloscope::aNewSampleCountKeepsTheCapture()
+{
+    ScopeRig rig;
+    rig.run();
+    rig.feedBlocks(ramp(600));
+    // Running, a new width clears the picture only.
+    rig.child<QSpinBox>("spinSize")->setValue(300);
+    QCOMPARE(rig.sweep().segmentCount(), 0);
+    QCOMPARE(rig.window->capture().samples(), ramp(600));
+    rig.feed(0, ramp(40, 600));
+    rig.child<QPushButton>("bRun")->setChecked(false);
+    // Stopped, the user widens the picture to look closer before saving: what was captured stays.
+    rig.child<QSpinBox>("spinSize")->setValue(5000);
+    QCOMPARE(rig.window->capture().samples(), ramp(640));
+    QTemporaryDir dir;
+    const QString path = dir.filePath("kept.csv");
+    rig.prompts.fileNames << path;
+    rig.trigger("actionSaveCsv");
+    QCOMPARE(readAll(path).count('\n'), 1 + 640);
 }
 
 void TestOscilloscope::savedSamplesAreTheCapture_data()

@@ -76,6 +76,7 @@ private Q_SLOTS:
     void cancelledDialogStartsWithoutLog();
     void failedWriteReportedOnceAndLoggingStops();
     void framesWhileStoppedAreDropped();
+    void traceAfterAWindowClosedWhileRunning();
     void clearEmptiesThePaneOnly();
     void quitAsksToCloseWithoutKeep();
     void filterShowsLessButTheLogKeepsAll();
@@ -360,6 +361,36 @@ void TestTrace::framesWhileStoppedAreDropped()
     rig.settle();
     emit rig.thread.traceRdy(rig.thread.trace());
     QCOMPARE(rig.child<TracePane>("textLog")->lineCount(), 0);
+}
+
+void TestTrace::traceAfterAWindowClosedWhileRunning()
+{
+    TraceRig rig;
+    // As the worker hands a frame over: a signal only when the queue says the reader needs one.
+    auto arrive = [&](const QByteArray &record) {
+        rig.push(record);
+        rig.thread.traceGate().acquire();
+        const bool announce = rig.thread.trace()->announce();
+        rig.thread.traceGate().release();
+        if (announce)
+            emit rig.thread.traceRdy(rig.thread.trace());
+        QCoreApplication::processEvents();
+    };
+    rig.child<QPushButton>("bRun")->setChecked(true);
+    rig.settle();
+    arrive(QByteArray::fromHex("000001"));
+    QCOMPARE(rig.child<TracePane>("textLog")->lineCount(), 1);
+
+    // Closed while running; a frame comes after it went and before the controller took the switch-off.
+    rig.window.reset();
+    arrive(QByteArray::fromHex("000002"));
+    rig.settle();
+
+    rig.window = std::make_unique<Trace>(nullptr, &rig.thread, true, rig.prompts);
+    rig.child<QPushButton>("bRun")->setChecked(true);
+    rig.settle();
+    arrive(QByteArray::fromHex("000003"));
+    QCOMPARE(paneLines(rig.child<TracePane>("textLog")), QStringList{"09:05:03-> Bus+ RxD=>0x03; "});
 }
 
 void TestTrace::clearEmptiesThePaneOnly()

@@ -2,6 +2,7 @@
 #include "tracelines.h"
 #include "tracepane.h"
 
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -82,6 +83,7 @@ private Q_SLOTS:
     void oldestLinesLeaveAtTheLimit();
     void bytesBoundTheLinesHeld();
     void memoryStaysBoundedOverALongRun();
+    void fullPaneSaysSoOnce();
     void textLinesAndClear();
     void newestOnTopAndTheViewFollows();
     void aScrolledViewKeepsItsLines();
@@ -135,6 +137,33 @@ void TestTracePane::memoryStaysBoundedOverALongRun()
     // The lines held fit in one chunk; at most the one before it waits to be freed.
     QVERIFY(lines.memoryBytes() <= 2 * TraceLines::ChunkSize + 1000 * 32);
     QCOMPARE(lines.line(lines.oldestSerial()), lineOf(299000));
+}
+
+void TestTracePane::fullPaneSaysSoOnce()
+{
+    static const QRegularExpression notice("^\\d\\d:\\d\\d:\\d\\d-> окно заполнено, самые старые строки удаляются$");
+    auto notices = [](const TracePane &pane) {
+        return int(pane.toPlainText().split('\n', Qt::SkipEmptyParts).filter(notice).size());
+    };
+    TracePane pane(nullptr, 5);
+    for (int n = 0; n < 5; ++n)
+        addFrame(pane, n);
+    QCOMPARE(notices(pane), 0);
+    // The first line to leave: the pane says so, as its newest line.
+    addFrame(pane, 5);
+    QVERIFY2(notice.match(pane.lineAt(0)).hasMatch(), qPrintable(pane.lineAt(0)));
+    QCOMPARE(pane.lineAt(1), lineOf(5));
+    QCOMPARE(pane.lineCount(), 5);
+    for (int n = 6; n < 20; ++n) {
+        addFrame(pane, n);
+        QVERIFY(notices(pane) <= 1);
+    }
+    QCOMPARE(notices(pane), 0);
+    // Cleared, the pane fills again and says it again.
+    pane.clear();
+    for (int n = 0; n < 6; ++n)
+        addFrame(pane, n);
+    QCOMPARE(notices(pane), 1);
 }
 
 void TestTracePane::textLinesAndClear()

@@ -115,7 +115,7 @@ void TestDeviceOptions::badValues_data()
     QTest::newRow("negative odd") << QStringList{"--virtual-trace-odd=-1"} << ""
                                   << "--virtual-trace-odd must be a whole number";
     QTest::newRow("unknown wave") << QStringList{"--virtual-monitor-wave=square"} << ""
-                                  << "--virtual-monitor-wave must be tone, full or sine";
+                                  << "--virtual-monitor-wave must be tone, full, sine or count";
     // The bus address changes at every plug: it never names a controller.
     QTest::newRow("device by bus address") << QStringList{"--device=001:004"} << ""
                                            << "--device: a controller is named by its USB port path";
@@ -154,6 +154,8 @@ void TestDeviceOptions::busyController_data()
     QTest::newRow("as it was") << QStringList{"--virtual"} << 0 << int(MonitorSource::Wave::Tone) << 50 << 1 << 0;
     QTest::newRow("plain sine") << QStringList{"--virtual-monitor-wave=Sine"} << 0 << int(MonitorSource::Wave::Sine)
                                 << 50 << 1 << 0;
+    QTest::newRow("counting") << QStringList{"--virtual-monitor-wave=count"} << 0 << int(MonitorSource::Wave::Count)
+                              << 50 << 1 << 0;
     QTest::newRow("busiest") << QStringList{"--virtual-monitor-rate=10000", "--virtual-trace-rate=10000",
                                             "--virtual-trace-burst=1000", "--virtual-trace-odd=7",
                                             "--virtual-monitor-wave=FULL"}

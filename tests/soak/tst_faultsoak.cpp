@@ -3,21 +3,30 @@
 // is kept on one long-lived worker, as the terminal keeps its link; the other gets a fresh worker
 // for every job, as each t530ctl run opens its own. After each job a reported success must carry
 // the right data, a failure must have been logged, and once the faults stop the next job must
-// succeed. The soak runs for a time budget (T530_SOAK_SECONDS, default 50) from a fixed seed
-// (T530_SOAK_SEED) and prints its figures.
+// succeed. The monitor and the trace are polled under the same faults: every block handed over is one
+// whole frame of the controller, every gap between blocks is either counted where it happened or
+// one the terminal cannot see (the controller's own overflow, a read that brought nothing of a whole
+// frame), and every trace frame is one the controller sent. The soak runs for a time budget
+// (T530_SOAK_SECONDS, default 50) from a fixed seed (T530_SOAK_SEED) and prints its figures.
 #include "controllerfaults.h"
 #include "crc16usb.h"
 #include "fakeclock.h"
 #include "faultybackend.h"
+#include "gatepermit.h"
+#include "monitorsamples.h"
 #include "pkt.h"
 #include "tdev.h"
 #include "tmem.h"
 #include "tthread.h"
 #include "virtualcontroller.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QMutex>
 #include <QRandomGenerator>
 #include <QTest>
+#include <QThread>
+#include <atomic>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -28,8 +37,13 @@ constexpr quint32 IdentifiersAddress = 0x60000;
 constexpr quint32 RecordAddress = 0x70000;
 constexpr quint32 McuBase = 0x08000000;
 
-enum class Job { Read, Write, Identifiers, Dsp, Mcu, Counters };
-constexpr Job Jobs[] = {Job::Read, Job::Write, Job::Identifiers, Job::Dsp, Job::Mcu, Job::Counters};
+enum class Job { Read, Write, Identifiers, Dsp, Mcu, Counters, Monitor, Trace };
+constexpr Job Jobs[] = {Job::Read, Job::Write,    Job::Identifiers, Job::Dsp,
+                        Job::Mcu,  Job::Counters, Job::Monitor,     Job::Trace};
+// Blocks a monitor job and frames a trace job wait for, within this much simulated time.
+constexpr int MonitorBlocks = 24;
+constexpr int TraceFrames = 100;
+constexpr qint64 StreamJobUs = 30000000;
 
 const char *jobName(Job job)
 {
@@ -46,6 +60,10 @@ const char *jobName(Job job)
         return "mcu";
     case Job::Counters:
         return "counters";
+    case Job::Monitor:
+        return "monitor";
+    case Job::Trace:
+        return "trace";
     }
     return "?";
 }
@@ -116,14 +134,45 @@ struct Outcome
     // Set when a success carried data that differ from the controller's.
     QString wrong;
     QStringList log;
+    // Monitor jobs: blocks checked, gaps counted where they happened, gaps the terminal could not see.
+    qint64 blocks = 0;
+    qint64 countedGaps = 0;
+    qint64 unseenGaps = 0;
 };
+
+// A virtual controller that counts its monitor samples and traces briskly.
+VirtualOptions soakOptions()
+{
+    VirtualOptions options;
+    options.monitorWave = MonitorSource::Wave::Count;
+    options.traceFrameRate = 1000;
+    return options;
+}
+
+// A trace frame as the virtual controller builds it: a bus frame ends in the XOR of its bytes, a link
+// frame carries its payload length.
+bool wellFormed(const quint8 *data, int count)
+{
+    if (count < 2 || data[0] != 0 || data[1] > 3)
+        return false;
+    const quint8 channel = data[1];
+    const quint8 *frame = data + 2;
+    const int size = count - 2;
+    if (channel < 2) {
+        quint8 check = 0;
+        for (int i = 0; i < size; ++i)
+            check ^= frame[i];
+        return size >= 4 && frame[0] == (channel == 1 ? 0xA1 : 0xA0) && check == 0;
+    }
+    return size >= 5 && frame[0] == (channel == 3 ? 0x02 : 0x01) && size == 5 + frame[4];
+}
 
 // A virtual controller behind the fault wrapper, and the worker that talks to it.
 class Bench
 {
 public:
     Bench(quint32 seed, bool keepWorker)
-        : device(clock), faulty(device, clock, seed), keepWorker(keepWorker), random(seed ^ 0x5A5A5A5A)
+        : device(clock, soakOptions()), faulty(device, clock, seed), keepWorker(keepWorker), random(seed ^ 0x5A5A5A5A)
     {}
 
     void setFaults(const Faults &faults, quint32 seed)
@@ -169,6 +218,12 @@ public:
             break;
         case Job::Counters:
             outcome = counters();
+            break;
+        case Job::Monitor:
+            outcome = monitor();
+            break;
+        case Job::Trace:
+            outcome = trace();
             break;
         }
         outcome.log = log;
@@ -337,6 +392,141 @@ private:
         return outcome;
     }
 
+    // Lets the worker poll until done(), the link is lost or the worker has nothing left to do (a link
+    // that was never opened), for StreamJobUs of simulated time at most.
+    void pollWhile(const std::function<bool()> &done, const std::atomic<bool> &linkLost)
+    {
+        const qint64 until = clock.nowUs() + StreamJobUs;
+        QDeadlineTimer deadline(30000);
+        while (!done() && !linkLost && worker->isRunning() && clock.nowUs() < until && !deadline.hasExpired())
+            QThread::usleep(200);
+    }
+
+    // Reads of the monitor endpoint that brought nothing of what the controller sent.
+    qint64 swallowedReads() const
+    {
+        qint64 n = 0;
+        for (const FaultyBackend::Fault &fault : faulty.faults())
+            n += fault.endpoint == 0x82 && fault.kind == FaultyBackend::Kind::EmptyRead && fault.result == 0;
+        return n;
+    }
+
+    Outcome monitor()
+    {
+        const int channel = int(random.bounded(4));
+        // Each block by its first count, whether it is one whole frame, and the gap said before it.
+        struct Block
+        {
+            quint16 first;
+            bool whole;
+            quint64 missingBefore;
+        };
+        QMutex lock;
+        QList<Block> blocks;
+        std::atomic<int> taken = 0;
+        std::atomic<bool> linkLost = false;
+        QObject scope;
+        // Taken on the worker as each block comes, so the queue never overflows.
+        QObject::connect(
+            worker.get(), &TThread::monitorRdy, &scope,
+            [&](TMon *mon) {
+                const GatePermit permit(worker->monitorGate());
+                TMonChannel block;
+                quint64 missing = 0;
+                while (mon->take(channel, block, missing)) {
+                    const int n = MonitorSamples::count(block);
+                    const auto countAt = [&](int i) {
+                        return quint16(quint32(MonitorSamples::sample(block, i)) >> 16);
+                    };
+                    bool whole = n == MonitorSamples::MaxSamples;
+                    for (int i = 0; i < n && whole; ++i)
+                        whole = countAt(i) == quint16(countAt(0) + i) &&
+                                quint32(MonitorSamples::sample(block, i)) << 16 == 0;
+                    QMutexLocker locker(&lock);
+                    blocks.append({countAt(0), whole, missing});
+                    ++taken;
+                }
+            },
+            Qt::DirectConnection);
+        QObject::connect(
+            worker.get(), &TThread::conn, &scope, [&](bool on) { linkLost = linkLost || !on; }, Qt::DirectConnection);
+        const qint64 lostBefore = device.monitorFramesLost();
+        const qint64 swallowedBefore = swallowedReads();
+        worker->setMonitor(quint8(channel), true);
+        pollWhile([&] { return taken >= MonitorBlocks; }, linkLost);
+        worker->setMonitor(quint8(channel), false);
+        worker->wait();
+
+        Outcome outcome;
+        outcome.success = taken >= MonitorBlocks;
+        outcome.blocks = blocks.size();
+        // Gaps the terminal cannot see: frames the controller dropped itself, and whole frames a read
+        // took without handing over a byte of them.
+        const qint64 unseenAllowed = device.monitorFramesLost() - lostBefore + swallowedReads() - swallowedBefore;
+        for (int b = 0; b < blocks.size(); ++b) {
+            if (!blocks[b].whole) {
+                outcome.wrong = QStringLiteral("monitor block %1 is not one whole frame").arg(b);
+                return outcome;
+            }
+            if (b == 0)
+                continue;
+            const quint16 step = quint16(blocks[b].first - blocks[b - 1].first);
+            if (step % MonitorSamples::MaxSamples != 0) {
+                outcome.wrong = QStringLiteral("monitor block %1 is out of step with the one before").arg(b);
+                return outcome;
+            }
+            const qint64 gap = step / MonitorSamples::MaxSamples - 1;
+            if (gap < qint64(blocks[b].missingBefore)) {
+                outcome.wrong = QStringLiteral("monitor block %1 says %2 went missing, %3 did")
+                                    .arg(b)
+                                    .arg(blocks[b].missingBefore)
+                                    .arg(gap);
+                return outcome;
+            }
+            outcome.countedGaps += qint64(blocks[b].missingBefore);
+            outcome.unseenGaps += gap - qint64(blocks[b].missingBefore);
+        }
+        if (outcome.unseenGaps > unseenAllowed)
+            outcome.wrong =
+                QStringLiteral("%1 monitor frames went missing untold, %2 of them out of the terminal's sight")
+                    .arg(outcome.unseenGaps)
+                    .arg(unseenAllowed);
+        return outcome;
+    }
+
+    Outcome trace()
+    {
+        const quint8 mask = quint8(1 + random.bounded(15));
+        std::atomic<int> taken = 0;
+        std::atomic<int> malformed = 0;
+        std::atomic<bool> linkLost = false;
+        QObject scope;
+        QObject::connect(
+            worker.get(), &TThread::traceRdy, &scope,
+            [&](TTrace *trace) {
+                const GatePermit permit(worker->traceGate());
+                TTraceFrame frame;
+                while (trace->take(frame)) {
+                    malformed += !wellFormed(frame.data, std::min<int>(frame.count, TTraceFrame::MaxSize));
+                    ++taken;
+                }
+            },
+            Qt::DirectConnection);
+        QObject::connect(
+            worker.get(), &TThread::conn, &scope, [&](bool on) { linkLost = linkLost || !on; }, Qt::DirectConnection);
+        worker->setTrace(mask);
+        pollWhile([&] { return taken >= TraceFrames; }, linkLost);
+        worker->setTrace(0);
+        worker->wait();
+        Outcome outcome;
+        outcome.success = taken >= TraceFrames;
+        if (malformed > 0)
+            outcome.wrong = QStringLiteral("%1 of %2 trace frames are not frames the controller sent")
+                                .arg(int(malformed))
+                                .arg(int(taken));
+        return outcome;
+    }
+
     FakeClock clock;
     VirtualController device;
     FaultyBackend faulty;
@@ -358,6 +548,9 @@ struct Figures
     qint64 unloggedFailures = 0;
     qint64 falseSuccesses = 0;
     qint64 stuckLinks = 0;
+    qint64 monitorBlocks = 0;
+    qint64 countedGaps = 0;
+    qint64 unseenGaps = 0;
     QStringList findings;
 };
 
@@ -380,6 +573,9 @@ void TestFaultSoak::judge(const Outcome &outcome, const QString &what, Figures &
         if (figures.findings.size() < 10)
             figures.findings.append(what + ": " + text + "\n    " + outcome.log.join("\n    "));
     };
+    figures.monitorBlocks += outcome.blocks;
+    figures.countedGaps += outcome.countedGaps;
+    figures.unseenGaps += outcome.unseenGaps;
     if (outcome.success) {
         ++figures.successes;
         if (!outcome.wrong.isEmpty()) {
@@ -438,6 +634,9 @@ void TestFaultSoak::jobsStayRightUnderFaults()
         if (!bench.recordIsValid())
             judge(bench.run(Job::Write), what + ", write after", figures, true);
         judge(bench.run(Job::Read), what + ", read after", figures, true);
+        // No stream stays out of step: both run again at once.
+        judge(bench.run(Job::Monitor), what + ", monitor after", figures, true);
+        judge(bench.run(Job::Trace), what + ", trace after", figures, true);
     }
 
     const qint64 transfers = kept.transferCount() + fresh.transferCount();
@@ -448,6 +647,9 @@ void TestFaultSoak::jobsStayRightUnderFaults()
           seed, seconds, figures.jobs, figures.keptJobs, figures.freshJobs, transfers, faults, figures.successes,
           figures.failures, figures.falseSuccesses, figures.stuckLinks, figures.unloggedFailures,
           double(kept.simulatedUs() + fresh.simulatedUs()) / 1e6);
+    qInfo("  monitor: %lld blocks, each one whole frame; gaps: %lld frames counted where they happened, %lld out of "
+          "the terminal's sight",
+          figures.monitorBlocks, figures.countedGaps, figures.unseenGaps);
     for (auto it = byFault.cbegin(); it != byFault.cend(); ++it)
         qInfo("  %s: %lld jobs", qPrintable(it.key()), it.value());
     for (const QString &finding : std::as_const(figures.findings))

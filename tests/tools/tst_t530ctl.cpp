@@ -1223,12 +1223,79 @@ private Q_SLOTS:
         QVERIFY2(std::abs(highest - 16384) <= 2, qPrintable(QString::number(highest)));
     }
 
+    void monitorNamesTheSamplesAGapCost()
+    {
+        // From this seed, among the first transfers, only one comes short: the read of a frame, which loses
+        // its rest.
+        const Run run = ctl({"--virtual", "--virtual-monitor-wave=count", "--faults=32,0.03", "monitor", "--channel",
+                             "0", "--seconds", "0.5", "-o", "gap.wav"});
+        QCOMPARE(run.status, 1);
+        QVERIFY2(run.err.contains("-> Монитор, канал 0: потеряно отсчетов 255"), qPrintable(run.err));
+        static const QRegularExpression said(
+            "recording saved to gap.wav, but (\\d+) samples are missing from it: ((\\d+ after sample \\d+(, )?)+)\n");
+        const QRegularExpressionMatch match = said.match(run.err);
+        QVERIFY2(match.hasMatch(), qPrintable(run.err));
+        QList<QPair<int, int>> named;
+        static const QRegularExpression gap("(\\d+) after sample (\\d+)");
+        for (const QRegularExpressionMatch &each : gap.globalMatch(match.captured(2)))
+            named.append({each.captured(2).toInt(), each.captured(1).toInt()});
+
+        // The file holds what came, and the count in its samples jumps exactly where and by as much as said.
+        const QByteArray wav = readAll(path("gap.wav"));
+        QCOMPARE(wav.size(), 44 + 2 * 4000);
+        QList<QPair<int, int>> jumps;
+        // The count starts at 0 with the channel switched on.
+        int lost = qFromLittleEndian<quint16>(wav.constData() + 44);
+        if (lost != 0)
+            jumps.append({0, lost});
+        for (int i = 1; i < 4000; ++i) {
+            const quint16 step = quint16(qFromLittleEndian<quint16>(wav.constData() + 44 + 2 * i) -
+                                         qFromLittleEndian<quint16>(wav.constData() + 42 + 2 * i));
+            if (step != 1) {
+                jumps.append({i, step - 1});
+                lost += step - 1;
+            }
+        }
+        QVERIFY(!jumps.isEmpty());
+        QCOMPARE(named, jumps);
+        QCOMPARE(match.captured(1).toInt(), lost);
+    }
+
+    void monitorIntoAnUnwritablePathFails_data()
+    {
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("no such folder") << "missing/tone.wav"
+                                        << "No such file or directory";
+        QTest::newRow("a folder") << "."
+                                  << "Filename refers to a directory";
+    }
     void monitorIntoAnUnwritablePathFails()
     {
-        const Run run = ctl({"--virtual", "monitor", "--channel", "2", "--seconds", "0.05", "-o", "missing/tone.wav"});
+        QFETCH(QString, output);
+        QFETCH(QString, why);
+        const Run run = ctl({"--virtual", "monitor", "--channel", "2", "--seconds", "10", "-o", output});
         QCOMPARE(run.status, 2);
-        QVERIFY2(run.err.contains("missing/tone.wav could not be written"), qPrintable(run.err));
+        QVERIFY2(run.err.contains(output + " could not be written: " + why), qPrintable(run.err));
+        // Told before anything was recorded: the controller was not even looked for.
+        QVERIFY2(!run.err.contains("подключен") && !run.err.contains("record"), qPrintable(run.err));
         QVERIFY(!QFile::exists(path("missing/tone.wav")));
+    }
+
+    void monitorSaysWhyTheRecordingWasNotWritten()
+    {
+#ifdef Q_OS_UNIX
+        QVERIFY(writeAll(path("tone.wav"), "an earlier recording"));
+        // A full disk, as a file size limit plays it: the file keeps what it held.
+        fileSizeLimit = 1000;
+        const Run run = ctl({"--virtual", "monitor", "--channel", "1", "--seconds", "0.25", "-o", "tone.wav"});
+        QCOMPARE(run.status, 2);
+        QVERIFY2(run.err.contains("tone.wav could not be written: File too large"), qPrintable(run.err));
+        QCOMPARE(readAll(path("tone.wav")), QByteArray("an earlier recording"));
+        QCOMPARE(QDir(path(".")).entryList({"tone.wav*"}, QDir::Files | QDir::Hidden), QStringList{"tone.wav"});
+#else
+        QSKIP("needs a file size limit");
+#endif
     }
 };
 

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
+#include <sys/resource.h>
 
 namespace {
 QStringList traceArguments(const QStringList &command)
@@ -29,9 +30,11 @@ private Q_SLOTS:
     void streamsUntilInterruptedThenSwitchesOff();
     void refusedBeforeAnythingIsSent_data();
     void refusedBeforeAnythingIsSent();
+    void logThatCannotBeWrittenSaysWhy();
 
 private:
-    void start(QProcess &process, const QStringList &arguments);
+    // fileSizeLimit: bytes a file of the program may grow to (a full disk); 0 for no limit.
+    void start(QProcess &process, const QStringList &arguments, int fileSizeLimit = 0);
 
     std::unique_ptr<QTemporaryDir> dir;
 };
@@ -42,8 +45,15 @@ void TestTraceCommand::init()
     QVERIFY(dir->isValid());
 }
 
-void TestTraceCommand::start(QProcess &process, const QStringList &arguments)
+void TestTraceCommand::start(QProcess &process, const QStringList &arguments, int fileSizeLimit)
 {
+    if (fileSizeLimit > 0) {
+        process.setChildProcessModifier([fileSizeLimit] {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit size{rlim_t(fileSizeLimit), rlim_t(fileSizeLimit)};
+            setrlimit(RLIMIT_FSIZE, &size);
+        });
+    }
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove("T530_DEVICE");
     environment.remove("T530_SERVICE_CODE");
@@ -113,6 +123,18 @@ void TestTraceCommand::refusedBeforeAnythingIsSent()
     const QString err = QString::fromUtf8(process.readAllStandardError());
     QVERIFY2(err.contains(error), qPrintable(err));
     QVERIFY(!err.contains("switched off"));
+}
+
+void TestTraceCommand::logThatCannotBeWrittenSaysWhy()
+{
+    // The disk fills up while the lines come: the run ends at once and tells the system's reason.
+    QProcess process;
+    start(process, traceArguments({"-o", "full.log"}), 2048);
+    QVERIFY(process.waitForFinished(30000));
+    QCOMPARE(process.exitCode(), 2);
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    QVERIFY2(err.contains("full.log could not be written: File too large"), qPrintable(err));
+    QVERIFY(!err.contains("Unknown error"));
 }
 
 QTEST_GUILESS_MAIN(TestTraceCommand)

@@ -85,6 +85,7 @@ private Q_SLOTS:
     void monitorStreamStaysWithinFullSpeed();
     void fullScaleSquareWave();
     void plainSineOnEveryChannel();
+    void countingSignalNumbersEverySample();
     void chosenSamplesOnDemand();
     void inputsFollowTheirLevels();
     void outputsFollowTheirLevels();
@@ -282,6 +283,23 @@ void TestBusyController::plainSineOnEveryChannel()
         }
         exchange(device, packet(10, 0, channel).left(4));
     }
+}
+
+void TestBusyController::countingSignalNumbersEverySample()
+{
+    FakeClock clock;
+    VirtualOptions options;
+    options.monitorWave = MonitorSource::Wave::Count;
+    VirtualController device(clock, options);
+    QVERIFY(openNormal(device));
+    exchange(device, packet(10, 1, 2).left(4));
+    QList<qint32> samples;
+    // Past 65536 samples the count wraps in its 16 bits.
+    for (int frame = 0; frame < 260; ++frame)
+        samples += samplesOf(readMonitorFrame(device));
+    QCOMPARE(samples.size(), 260 * MonitorSource::SamplesPerFrame);
+    for (int i = 0; i < samples.size(); ++i)
+        QCOMPARE(quint32(samples[i]), quint32(i) << 16);
 }
 
 void TestBusyController::chosenSamplesOnDemand()

@@ -133,6 +133,19 @@ private slots:
         }
     }
 
+    void cutsExactlyTheNthRead()
+    {
+        Rig rig(1);
+        QVERIFY(openNormal(rig.faulty));
+        rig.faulty.cutTransfer(4, 3);
+        // A cut planned for a write leaves it whole.
+        rig.faulty.cutTransfer(5, 3);
+        const QList<int> results = traffic(rig.faulty, 3);
+        QCOMPARE(results, (QList<int>{8, 22, 8, 3, 8, 22}));
+        QCOMPARE(rig.faulty.faults().size(), 1);
+        QCOMPARE(rig.faulty.faults().first().kind, FaultyBackend::Kind::ShortRead);
+    }
+
     void timeOutWaitsTheWholeTimeOut()
     {
         Rig rig(5);

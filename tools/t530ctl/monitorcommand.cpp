@@ -4,6 +4,7 @@
 #include "devicesession.h"
 #include "monitorrecorder.h"
 #include "monitorsamples.h"
+#include "outputfile.h"
 #include "tthread.h"
 #include "wavwriter.h"
 
@@ -44,6 +45,10 @@ Outcome MonitorCommand::prepare(const QCommandLineParser &parser, const QStringL
     path = parser.value(QStringLiteral("o"));
     if (path.isEmpty())
         return Outcome::usageError(QStringLiteral("monitor needs -o FILE.wav"));
+    // Found now, not after the recording.
+    const QString problem = OutputFile::problem(path);
+    if (!problem.isEmpty())
+        return Outcome::usageError(QStringLiteral("%1 could not be written: %2").arg(path, problem));
     return Outcome::success();
 }
 
@@ -74,13 +79,31 @@ Outcome MonitorCommand::run(DeviceSession *session)
     if (!outcome.ok())
         return outcome;
 
-    if (!WavWriter::save(path, recorder.samples(), MonitorSamples::SampleRate))
-        return Outcome::usageError(QStringLiteral("%1 could not be written").arg(path));
+    QString error;
+    if (!OutputFile::save(path, WavWriter::bytes(recorder.samples(), MonitorSamples::SampleRate), &error))
+        return Outcome::usageError(QStringLiteral("%1 could not be written: %2").arg(path, error));
     console.print(QStringLiteral("monitor channel %1: %2 samples, %3 s at %4 Hz, in %5")
                       .arg(channel)
                       .arg(recorder.samples().size())
                       .arg(QString::number(double(recorder.samples().size()) / MonitorSamples::SampleRate))
                       .arg(MonitorSamples::SampleRate)
                       .arg(path));
-    return Outcome::success(QStringLiteral("recording saved to ") + path);
+    if (recorder.gaps().isEmpty())
+        return Outcome::success(QStringLiteral("recording saved to ") + path);
+    // The samples on either side of a gap follow each other in the file: a player would not tell.
+    return Outcome::deviceFailure(QStringLiteral("recording saved to %1, but %2 samples are missing from it: %3")
+                                      .arg(path)
+                                      .arg(recorder.lostSamples())
+                                      .arg(gapText(recorder.gaps())));
+}
+
+QString MonitorCommand::gapText(const QList<MonitorRecorder::Gap> &gaps)
+{
+    constexpr int Named = 5;
+    QStringList places;
+    for (const MonitorRecorder::Gap &gap : gaps.first(std::min<qsizetype>(gaps.size(), Named)))
+        places << QStringLiteral("%1 after sample %2").arg(gap.samples).arg(gap.at);
+    if (gaps.size() > Named)
+        places << QStringLiteral("%1 more gaps").arg(gaps.size() - Named);
+    return places.join(QStringLiteral(", "));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "command.h"
+#include "monitorrecorder.h"
 
 class Console;
 
@@ -21,6 +22,9 @@ private:
     static constexpr double LongestSeconds = 3600;
     // How long the samples may be late before the recording is given up.
     static constexpr int LateMs = 5000;
+
+    // Where the gaps of a recording are and how long each is.
+    static QString gapText(const QList<MonitorRecorder::Gap> &gaps);
 
     Console &console;
     int channel = 0;

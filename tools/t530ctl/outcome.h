@@ -8,7 +8,7 @@ struct Outcome
     enum Status {
         Success = 0,
         // The controller answered with a failure: refused image, CRC mismatch, verify differences,
-        // boot loader gave up.
+        // boot loader gave up, a monitor recording with gaps.
         DeviceFailure = 1,
         // A usage error, a refused level, an unreadable or invalid file, a file (standard output
         // too) that could not be written, or several controllers attached and none chosen.

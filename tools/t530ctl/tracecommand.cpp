@@ -5,6 +5,7 @@
 #include "devicesession.h"
 #include "gatepermit.h"
 #include "interruptwatch.h"
+#include "outputfile.h"
 #include "traceformat.h"
 #include "tthread.h"
 
@@ -64,7 +65,9 @@ Outcome TraceCommand::run(DeviceSession *session)
     Outcome outcome = session->connectController();
     if (!outcome.ok())
         return outcome;
-    if (!log.fileName().isEmpty() && !log.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+    // Unbuffered: each batch of lines reaches the file at once, and a write that fails says why.
+    if (!log.fileName().isEmpty() &&
+        !log.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text | QIODevice::Unbuffered))
         return Outcome::usageError(QStringLiteral("%1 could not be opened: %2").arg(log.fileName(), log.errorString()));
 
     TThread &thread = session->thread();
@@ -88,12 +91,7 @@ Outcome TraceCommand::run(DeviceSession *session)
         if (linkLost)
             outcome = Outcome::noController(QStringLiteral("the link was lost while the trace was switched off"));
     }
-    if (log.isOpen()) {
-        const bool written = log.flush();
-        log.close();
-        if (!written && outcome.ok())
-            outcome = Outcome::usageError(QStringLiteral("%1 could not be written").arg(log.fileName()));
-    }
+    log.close();
     if (!outcome.ok())
         return outcome;
     return Outcome::success(QStringLiteral("trace switched off after %1 lines").arg(lines));
@@ -130,7 +128,7 @@ void TraceCommand::drain(TThread &thread, DeviceSession &session)
         session.finish(Outcome::usageError(QStringLiteral("the lines could not be written to standard output")));
         return;
     }
-    if (log.isOpen() && (log.write(text) != text.size() || !log.flush())) {
+    if (log.isOpen() && !OutputFile::writeAll(log, text)) {
         failed = true;
         session.finish(
             Outcome::usageError(QStringLiteral("%1 could not be written: %2").arg(log.fileName(), log.errorString())));
