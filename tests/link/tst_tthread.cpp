@@ -5,6 +5,7 @@
 #include "recordingbackend.h"
 #include "scripteddevice.h"
 #include "tmem.h"
+#include "transferfault.h"
 #include "tthread.h"
 #include "virtualcontroller.h"
 
@@ -413,7 +414,8 @@ void TestTThread::monitorStreamLostEndsTheLink()
     for (const auto &args : mes)
         lines << args.at(0).toString();
     QCOMPARE(lines, (QStringList{"Ошибка монитора= " + QString::number(result),
-                                 "Контроллер KORA T-530A отключен от шины USB"}));
+                                 "Контроллер KORA T-530A отключен от шины USB",
+                                 "Связь с контроллером потеряна: " + TransferFault::describe(result)}));
 }
 
 void TestTThread::monitorFrameThatLostBytesIsDropped_data()

@@ -513,16 +513,17 @@ void TestUsbLink::failedExchangeReportsAndDisconnects()
     device.unplug();
     QVERIFY(!link.command(Operations::ResetRadioCounters, 0));
     QVERIFY(!link.isOpen());
-    QCOMPARE(events.messages.size(), 3);
+    QCOMPARE(events.messages.size(), 4);
     QVERIFY(events.messages[1].startsWith("Ошибка передачи команды: 6 ошибка=-"));
     QCOMPARE(events.messages[2], QString("Контроллер KORA T-530A отключен от шины USB"));
+    QVERIFY(events.messages[3].startsWith("Связь с контроллером потеряна: контроллер пропал с шины USB"));
     QCOMPARE(events.connections, (QList<bool>{true, false}));
     // What was polled on the link ends with it.
     QCOMPARE(events.closes, 1);
 
     // Later requests find the link closed and do nothing.
     QVERIFY(!link.command(Operations::ResetRadioCounters, 0));
-    QCOMPARE(events.messages.size(), 3);
+    QCOMPARE(events.messages.size(), 4);
 }
 
 QTEST_GUILESS_MAIN(TestUsbLink)
