@@ -8,7 +8,12 @@
 #include <QMenu>
 #include <algorithm>
 
-ChildWindows::ChildWindows(QMdiArea *area) : area(area) {}
+ChildWindows::ChildWindows(QMdiArea *area) : area(area)
+{
+    // A window opened while another one is maximized comes up as it was made, in front of it: a fixed-size
+    // editor maximized would have no button to be made normal again.
+    area->setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
+}
 
 QMdiSubWindow *ChildWindows::find(const QString &name) const
 {
@@ -73,6 +78,10 @@ void ChildWindows::show(const QString &name, QWidget *window)
     }
     window->show();
     sub->adjustSize();
+    // Never larger than the area: a window wider than it would open with its right part out of sight.
+    if (area->isVisible()) {
+        sub->resize(sub->size().boundedTo(area->viewport()->size()));
+    }
 }
 
 QStringList ChildWindows::names() const
