@@ -6,6 +6,7 @@
 #include "terminalwindow.h"
 #include "usbbackend.h"
 #include "virtualcontroller.h"
+#include "windowstate.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -96,6 +97,8 @@ int main(int argc, char *argv[])
         return 1;
     }
     QPointer<TerminalWindow> window = new TerminalWindow(usb.get(), &clock);
+    // Where the user left it last time.
+    new WindowState(window);
     window->show();
     if (!files.isEmpty())
         window->openFile(QFileInfo(files.first()).absoluteFilePath());
