@@ -163,13 +163,8 @@ void TerminalWindow::saveAs()
 
 void TerminalWindow::openRecentFile()
 {
-    auto *act = qobject_cast<QAction *>(sender());
-    if (!act || !config.confirmClose()) {
-        return;
-    }
-    const QString path = act->data().toString();
-    if (!path.isEmpty() && config.openFile(path)) {
-        buildTree(level);
+    if (const auto *act = qobject_cast<QAction *>(sender()); act && !act->data().toString().isEmpty()) {
+        openFile(act->data().toString());
     }
 }
 
@@ -404,11 +399,7 @@ void TerminalWindow::conn(bool on)
 
 void TerminalWindow::reportTmr(bool on)
 {
-    if (on) {
-        repTimer->start(ReportIntervalMs);
-    } else {
-        repTimer->stop();
-    }
+    on ? repTimer->start(ReportIntervalMs) : repTimer->stop();
 }
 
 void TerminalWindow::reportTime()
