@@ -3,6 +3,7 @@
 #include "ui_read.h"
 
 #include <QCloseEvent>
+#include <QLayout>
 
 namespace {
 QString cancelText()
@@ -106,8 +107,21 @@ void LoadDialog::error()
 {
     ui->label->setText(reason.isEmpty() ? texts.failed : texts.failed + QLatin1Char('\n') + reason);
     ui->bClose->setText(tr("Закрыть"));
+    fitLabel();
     failed = true;
     closeTimer->start(ErrorCloseMs);
+}
+
+void LoadDialog::fitLabel()
+{
+    // The window is made for two lines; a reason may need more, and then the window grows downwards.
+    const int missing = ui->label->heightForWidth(ui->label->width()) - ui->label->height();
+    if (missing > 0) {
+        setFixedHeight(height() + missing);
+        layout()->activate();
+        if (parentWidget())
+            parentWidget()->adjustSize();
+    }
 }
 
 void LoadDialog::progress(quint32 num)

@@ -70,6 +70,7 @@ protected:
     TThread *const thread;
 
 private:
+    void fitLabel();
     QPushButton *closeButton() const;
     QString stepLabel(const QString &step) const;
 

@@ -28,13 +28,21 @@ QuitSequence::Outcome QuitSequence::run(Prompts &prompts)
         return Outcome::Refused;
     }
     // Waiting here for the worker's current exchange would freeze the window: it goes out of sight
-    // and closes when the worker has stopped.
+    // and closes when the worker has stopped. The worker also ends by itself once its queue is empty,
+    // so its end is listened for before it is asked to stop; finished comes just before the very end.
+    const QMetaObject::Connection ended = connect(
+        thread, &QThread::finished, window,
+        [this] {
+            thread->wait();
+            window->close();
+        },
+        Qt::SingleShotConnection);
+    thread->stopDev();
     if (thread->isRunning()) {
-        thread->stopDev();
         window->hide();
-        connect(thread, &QThread::finished, window, &QWidget::close, Qt::SingleShotConnection);
         return Outcome::WaitingForWorker;
     }
+    disconnect(ended);
     return Outcome::Ready;
 }
 
