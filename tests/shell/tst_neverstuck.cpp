@@ -146,6 +146,10 @@ private Q_SLOTS:
         QVERIFY(load);
         QCOMPARE(load->findChild<QLabel *>("label")->text(),
                  QString("Ошибка. Загрузка конфигурации прервана.\nКонтроллер T-530LT, а конфигурация для T-530NT."));
+        // Every line of the reason is in sight.
+        const QLabel *label = load->findChild<QLabel *>("label");
+        QVERIFY(label->height() >= label->heightForWidth(label->width()));
+        QVERIFY(load->parentWidget()->rect().contains(load->geometry().bottomRight()));
         QCOMPARE(fx.window->findChild<QLabel *>("loadState")->isVisibleTo(fx.window), false);
         QCOMPARE(fx.status(), QString("Загрузка конфигурации прервана"));
     }
