@@ -22,14 +22,14 @@ constexpr int AmpDebounce = 200;
 
 constexpr std::pair<BlockView::Kind, EditorFrame::Traits> FrameTable[] = {
     {BlockView::Link, {Button::None, Debounce, Conn::None}},
-    {BlockView::Radio, {Button::Momentary, Debounce, Conn::None}},
+    {BlockView::Radio, {Button::Inert, Debounce, Conn::None}},
     {BlockView::Input, {Button::Checkable, Debounce, Conn::Standard}},
-    {BlockView::Encoder, {Button::Checkable, Debounce, Conn::None}},
+    {BlockView::Encoder, {Button::Inert, Debounce, Conn::None}},
     {BlockView::Decoder, {Button::Checkable, Debounce, Conn::Standard}},
     {BlockView::Mux, {Button::None, Debounce, Conn::None}},
-    {BlockView::Gpio, {Button::Checkable, Debounce, Conn::Standard}},
+    {BlockView::Gpio, {Button::Inert, Debounce, Conn::None}},
     {BlockView::Phy, {Button::Plain, Debounce, Conn::EnableOnly}},
-    {BlockView::Mac, {Button::Checkable, Debounce, Conn::Standard}},
+    {BlockView::Mac, {Button::Inert, Debounce, Conn::None}},
     {BlockView::Output, {Button::Checkable, Debounce, Conn::Standard}},
     {BlockView::Record, {Button::Checkable, Debounce, Conn::Standard}},
     {BlockView::Amp, {Button::Checkable, AmpDebounce, Conn::Standard}},
@@ -44,6 +44,11 @@ EditorFrame::Traits EditorFrame::traits(BlockView::Kind kind)
             return t;
     }
     return {Button::None, Debounce, Conn::None};
+}
+
+QString EditorFrame::inertTestTip()
+{
+    return tr("Не действует: эти настройки контроллер получает только при записи конфигурации («Записать»)");
 }
 
 EditorFrame::EditorFrame(QWidget *window, BlockEditor &editor, BlockView::Kind kind, TThread *thread, quint8 level)
@@ -62,8 +67,15 @@ EditorFrame::EditorFrame(QWidget *window, BlockEditor &editor, BlockView::Kind k
 
 void EditorFrame::attach(bool connected)
 {
-    if (rules.button != Button::None)
+    if (rules.button == Button::Inert) {
+        // A button that would look as if it tried the settings on the controller, and send nothing.
+        if (auto *inert = window->findChild<QAbstractButton *>(QStringLiteral("bTest"))) {
+            inert->setEnabled(false);
+            inert->setToolTip(inertTestTip());
+        }
+    } else if (rules.button != Button::None) {
         bTest = window->findChild<QAbstractButton *>(QStringLiteral("bTest"));
+    }
     if (bTest) {
         bTest->setEnabled(connected);
         if (rules.button == Button::Plain)
@@ -150,7 +162,7 @@ void EditorFrame::test(bool on)
         disconnect(timer, &QTimer::timeout, this, &EditorFrame::testStt);
         disconnect(mapper, &QSignalMapper::mappedInt, this, &EditorFrame::testSet);
     }
-    if ((!on || rules.button == Button::Momentary) && bTest)
+    if (!on && bTest)
         bTest->setChecked(false);
 }
 

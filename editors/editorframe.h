@@ -33,7 +33,7 @@ public:
     enum class TestButton {
         None,      // no bTest on the form
         Checkable, // "Контроль": toggles the live test
-        Momentary, // checkable, but switched straight off again: the editor has no live test
+        Inert,     // on the form, but the block has no live write: disabled, its tool tip says why
         Plain,     // "Тест": each click stores and sends the block once
     };
     enum class ConnRule {
@@ -49,6 +49,8 @@ public:
         ConnRule conn;
     };
     static Traits traits(BlockView::Kind kind);
+    // The tool tip of a test button that has nothing to send.
+    static QString inertTestTip();
 
     // window is the editor itself, editor its block side; thread may be null in defaults mode.
     EditorFrame(QWidget *window, BlockEditor &editor, BlockView::Kind kind, TThread *thread, quint8 level);

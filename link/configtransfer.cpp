@@ -2,6 +2,7 @@
 
 #include "accesslevel.h"
 #include "crc16usb.h"
+#include "devimage.h"
 #include "flashprogrammer.h"
 #include "linkevents.h"
 #include "pkt.h"
@@ -11,6 +12,14 @@
 
 #include <QtEndian>
 #include <memory>
+
+namespace {
+// A software version word as the information window shows it: high byte, a dot, low byte.
+QString versionText(quint16 version)
+{
+    return QString::number(version >> 8) + QLatin1Char('.') + QString::number(version & 0xFF);
+}
+} // namespace
 
 ConfigTransfer::ConfigTransfer(UsbLink &link, LinkEvents &events, FlashProgrammer &programmer, QObject *parent)
     : QObject(parent), link(link), events(events), programmer(programmer)
@@ -81,12 +90,16 @@ void ConfigTransfer::loadDev(TMem &mem, QByteArray &image)
     auto *dev = reinterpret_cast<TDev *>(image.data());
     if (ident[0] != dev->modelWord()) {
         events.linkMessage(QStringLiteral("Ошибка, неправильный тип контроллера"));
+        Q_EMIT mem.Why(QStringLiteral("Контроллер %1, а конфигурация для %2.")
+                           .arg(DevImage::modelName(ident[0]), DevImage::modelName(dev->modelWord())));
         Q_EMIT mem.Err();
         return;
     }
     // Service levels may write an image made for another software version.
     if (!AccessLevel::may(link.level(), AccessLevel::WriteOtherVersion) && ident[1] != dev->versionWord()) {
         events.linkMessage(QStringLiteral("Ошибка, версии ПО контроллера"));
+        Q_EMIT mem.Why(QStringLiteral("ПО контроллера версии %1, а конфигурация для версии %2.")
+                           .arg(versionText(ident[1]), versionText(dev->versionWord())));
         Q_EMIT mem.Err();
         return;
     }

@@ -21,4 +21,6 @@ Q_SIGNALS:
     void Stp();
     void Err();
     void Cnt(quint32 cnt);
+    // Why the controller was not given the load, in a technician's words; sent just before Err.
+    void Why(QString reason);
 };

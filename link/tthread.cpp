@@ -7,6 +7,7 @@
 #include "monitorsamples.h"
 #include "operations.h"
 #include "tmem.h"
+#include "transferfault.h"
 
 #include <QMetaMethod>
 #include <QMutexLocker>
@@ -243,7 +244,7 @@ void TThread::servePresenceCheck()
         // A controller without its identity would be shown as the wrong model:
         // it is let go, and the next presence check tries again.
         if (link.isOpen())
-            link.disconnect();
+            link.disconnect(QStringLiteral("контроллер не сообщил свою модель и версию ПО"));
         return;
     }
     const GatePermit writer(repGate, ReportPermits);
@@ -389,7 +390,7 @@ void TThread::serveMonitorPoll()
         if (result == -EIO || result == -ENXIO) {
             if (AccessLevel::may(link.level(), AccessLevel::LogPackets))
                 Q_EMIT mes(QStringLiteral("Ошибка монитора= ") + QString::number(result));
-            link.disconnect();
+            link.disconnect(TransferFault::describe(result));
             return;
         }
         const MonitorStream::Outcome outcome = stream.take(result, ranOut);

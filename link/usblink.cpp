@@ -8,6 +8,7 @@
 #include "imagetext.h"
 #include "linkevents.h"
 #include "tmem.h"
+#include "transferfault.h"
 #include "usbbackend.h"
 
 #include <QSemaphore>
@@ -168,6 +169,7 @@ bool UsbLink::startUp()
     if (product != QLatin1String(ProductName))
         return false;
     message(QStringLiteral("Контроллер KORA T-530A подключен к шине USB"));
+    linkUp = true;
     events.linkConnected(true);
     return true;
 }
@@ -184,8 +186,11 @@ bool UsbLink::presenceCheck()
         if (usb.portPath(n) == openPort)
             return false;
     }
+    const bool wasUp = linkUp;
     close();
     message(QStringLiteral("Контроллер KORA T-530А отключен от шины USB"));
+    if (wasUp)
+        tellLost(QStringLiteral("контроллер отключен от шины USB"));
     events.linkConnected(false);
     return false;
 }
@@ -231,6 +236,7 @@ void UsbLink::close()
         usb.close();
         handleOpen = false;
     }
+    linkUp = false;
     openPort.clear();
     openSerial.clear();
     buffer.clear();
@@ -240,11 +246,20 @@ void UsbLink::close()
     events.linkClosed();
 }
 
-void UsbLink::disconnect()
+void UsbLink::disconnect(const QString &lostReason)
 {
+    const bool wasUp = linkUp;
     close();
     message(QStringLiteral("Контроллер KORA T-530A отключен от шины USB"));
+    if (wasUp && !lostReason.isEmpty())
+        tellLost(lostReason);
     events.linkConnected(false);
+}
+
+void UsbLink::tellLost(const QString &reason)
+{
+    // The lines above are the record; this one says what happened in a technician's words.
+    message(QStringLiteral("Связь с контроллером потеряна: ") + reason);
 }
 
 void UsbLink::bootStream(TMem &mem)
@@ -392,7 +407,7 @@ bool UsbLink::failed(int result)
 {
     message(QStringLiteral("Ошибка передачи команды: ") + QString::number(pkt.Id) + QStringLiteral(" ошибка=") +
             QString::number(result));
-    disconnect();
+    disconnect(TransferFault::describe(result));
     return false;
 }
 

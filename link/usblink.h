@@ -62,7 +62,9 @@ public:
     // The port path of the open controller; empty while closed.
     QString port() const { return openPort; }
     void close();
-    void disconnect();
+    // Closes the link and says so. With a reason, a link that was up is also told lost, the reason in a
+    // technician's words; without one the link was let go on purpose.
+    void disconnect(const QString &lostReason = QString());
     // Request code 7: streams mem's image to a controller in boot mode.
     void bootStream(TMem &mem);
     // How every load into the controller begins: its identity read, Stt with
@@ -121,6 +123,7 @@ public:
 
 private:
     void message(const QString &text);
+    void tellLost(const QString &reason);
     bool exchange(int length);
     void resizeBuffer(int size);
     bool answers(const Pkt &reply, int dataBytes) const;
@@ -132,6 +135,8 @@ private:
     LinkEvents &events;
     DeviceSelector selector;
     bool handleOpen = false;
+    // Announced as connected, and not closed since.
+    bool linkUp = false;
     QString openPort;
     // The processor serial of the open controller, once its identity was read.
     QString openSerial;

@@ -3,6 +3,7 @@
 #include "ui_read.h"
 
 #include <QCloseEvent>
+#include <QLayout>
 
 namespace {
 QString cancelText()
@@ -23,6 +24,11 @@ LoadDialog::LoadDialog(TThread *thread, const Texts &texts, QWidget *parent)
 }
 
 LoadDialog::~LoadDialog() = default;
+
+int LoadDialog::progressMaximum() const
+{
+    return ui->progressBar->maximum();
+}
 
 QPushButton *LoadDialog::closeButton() const
 {
@@ -99,10 +105,23 @@ void LoadDialog::stop()
 
 void LoadDialog::error()
 {
-    ui->label->setText(texts.failed);
+    ui->label->setText(reason.isEmpty() ? texts.failed : texts.failed + QLatin1Char('\n') + reason);
     ui->bClose->setText(tr("Закрыть"));
+    fitLabel();
     failed = true;
     closeTimer->start(ErrorCloseMs);
+}
+
+void LoadDialog::fitLabel()
+{
+    // The window is made for two lines; a reason may need more, and then the window grows downwards.
+    const int missing = ui->label->heightForWidth(ui->label->width()) - ui->label->height();
+    if (missing > 0) {
+        setFixedHeight(height() + missing);
+        layout()->activate();
+        if (parentWidget())
+            parentWidget()->adjustSize();
+    }
 }
 
 void LoadDialog::progress(quint32 num)

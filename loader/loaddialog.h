@@ -38,6 +38,10 @@ public:
     static constexpr int SuccessCloseMs = 1000;
     static constexpr int ErrorCloseMs = 5000;
 
+    // The worker's record the window follows, and the count its progress bar ends at.
+    TThread::MemIndex record() const { return loadRecord; }
+    int progressMaximum() const;
+
 Q_SIGNALS:
     void reqClose(QString name, bool keep);
 
@@ -66,6 +70,7 @@ protected:
     TThread *const thread;
 
 private:
+    void fitLabel();
     QPushButton *closeButton() const;
     QString stepLabel(const QString &step) const;
 
@@ -76,11 +81,15 @@ private:
     bool failed = false;
     bool closeRequested = false;
     QString model;
+    // Why the worker refused the load, shown under the failure.
+    QString reason;
+    TThread::MemIndex loadRecord = TThread::MemDev;
 };
 
 template <class Dialog> void LoadDialog::connectRecord(Dialog *dialog, TThread::MemIndex index)
 {
     // The record emits on the worker thread: these connections are queued then.
+    loadRecord = index;
     const TMem *record = thread->mem(index);
     connect(closeButton(), &QPushButton::clicked, dialog, &Dialog::Quit);
     connect(closeTimer, &QTimer::timeout, dialog, &Dialog::Quit);
@@ -90,4 +99,5 @@ template <class Dialog> void LoadDialog::connectRecord(Dialog *dialog, TThread::
     connect(record, &TMem::Stp, dialog, &Dialog::Stop);
     connect(record, &TMem::Err, dialog, &Dialog::Error);
     connect(record, &TMem::Cnt, dialog, &Dialog::Progress);
+    connect(record, &TMem::Why, dialog, [dialog](const QString &reason) { dialog->reason = reason; });
 }

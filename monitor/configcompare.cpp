@@ -6,6 +6,7 @@
 
 #include <QCloseEvent>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <cstring>
 
 namespace {
@@ -25,6 +26,7 @@ ConfigCompare::ConfigCompare(const TDev *current, TThread *thread, const QString
     connect(ui->bClose, &QPushButton::clicked, this, &ConfigCompare::Quit);
     connect(ui->bRefresh, &QPushButton::clicked, this, &ConfigCompare::Refresh);
     connect(ui->tDiff, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { Open(row); });
+    measureColumns();
 }
 
 ConfigCompare::ConfigCompare(const TDev *current, const TDev &other, const QString &otherName, Locator locator,
@@ -49,6 +51,14 @@ ConfigCompare::ConfigCompare(const TDev *current, TThread *thread, bool connecte
 }
 
 ConfigCompare::~ConfigCompare() = default;
+
+QSize ConfigCompare::sizeHint() const
+{
+    const QTableWidget *table = ui->tDiff;
+    const int tableWidth = columnsWidth + 2 * table->frameWidth() + table->verticalScrollBar()->sizeHint().width();
+    const QMargins margins = layout()->contentsMargins();
+    return QWidget::sizeHint().expandedTo(QSize(tableWidth + margins.left() + margins.right(), 0));
+}
 
 void ConfigCompare::Quit()
 {
@@ -157,7 +167,33 @@ void ConfigCompare::fill()
             ui->tDiff->item(row, WindowColumn)->setToolTip(tr("Двойной щелчок открывает окно"));
         }
     }
-    ui->tDiff->resizeColumnsToContents();
+    measureColumns();
+    widenToColumns();
     ui->lStatus->setText(shown.isEmpty() ? tr("Конфигурации совпадают.")
                                          : tr("Различающихся полей: ") + QString::number(shown.size()));
+}
+
+void ConfigCompare::measureColumns()
+{
+    // The last column takes what is left; measured without that, each column is as wide as its texts.
+    QHeaderView *header = ui->tDiff->horizontalHeader();
+    header->setStretchLastSection(false);
+    ui->tDiff->resizeColumnsToContents();
+    columnsWidth = header->length();
+    header->setStretchLastSection(true);
+    updateGeometry();
+}
+
+void ConfigCompare::widenToColumns()
+{
+    QWidget *frame = parentWidget();
+    const int missing = sizeHint().width() - width();
+    if (!frame || !isVisible() || missing <= 0) {
+        return;
+    }
+    const QWidget *area = frame->parentWidget();
+    const int room = area ? area->width() : frame->width() + missing;
+    const int width = qMax(frame->width(), qMin(frame->width() + missing, room));
+    // Moved left as far as it must to stay inside the area.
+    frame->setGeometry(qMax(0, qMin(frame->x(), room - width)), frame->y(), width, frame->height());
 }

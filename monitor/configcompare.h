@@ -35,6 +35,8 @@ public:
     ~ConfigCompare() override;
 
     const QList<ConfigDifference> &differences() const { return shown; }
+    // Wide enough for every column at its content's width.
+    QSize sizeHint() const override;
 
 Q_SIGNALS:
     void reqClose(QString name, bool keep);
@@ -57,6 +59,10 @@ private:
     void readFailed(const QString &text);
     void stopReading();
     void fill();
+    void measureColumns();
+    // Rows that came after the window was shown (a controller's read): it grows until every column
+    // shows whole, as far as the area around it lets it.
+    void widenToColumns();
 
     std::unique_ptr<Ui::ConfigCompareClass> ui;
     const TDev *const current;
@@ -68,4 +74,6 @@ private:
     bool reading = false;
     bool closeRequested = false;
     QList<ConfigDifference> shown;
+    // The columns' widths at their contents, together.
+    int columnsWidth = 0;
 };

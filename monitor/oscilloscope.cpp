@@ -342,7 +342,11 @@ void Oscilloscope::saveSamples(const QString &filter, const QString &suffix,
     // The samples as they are when asked: those that come while the dialog is open are not in the file.
     const QList<qint32> samples = captured.samples();
     const QString name = askFileName(filter, suffix);
-    if (!name.isEmpty() && !save(name, samples, MonitorSamples::SampleRate))
+    if (name.isEmpty())
+        return;
+    if (save(name, samples, MonitorSamples::SampleRate))
+        emit mes(windowTitle() + tr(": отсчеты сохранены в файл ") + name);
+    else
         reportUnwritten(name);
 }
 
@@ -368,6 +372,8 @@ void Oscilloscope::SavePng()
     CheckedSave file(name);
     if (!shot.save(&buffer, "PNG") || !file.open() || !file.write(bytes) || !file.commit())
         reportUnwritten(name);
+    else
+        emit mes(windowTitle() + tr(": изображение сохранено в файл ") + name);
 }
 
 void Oscilloscope::CopyPicture()

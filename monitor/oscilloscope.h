@@ -48,6 +48,8 @@ public:
 
 Q_SIGNALS:
     void reqClose(QString name, bool keep);
+    // A line for the program's log: a file written.
+    void mes(QString text);
 
 public Q_SLOTS:
     void Clear();

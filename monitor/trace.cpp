@@ -170,6 +170,8 @@ void Trace::SaveLines()
     }
     if (!ui->textLog->writeShown([&file](QByteArrayView piece) { return file.write(piece); }) || !file.commit())
         prompts.warning(this, windowTitle(), tr("Файл ") + name + tr(" не удалось записать."));
+    else
+        emit mes(windowTitle() + tr(": строки сохранены в файл ") + name);
 }
 
 void Trace::showWaiting()
@@ -188,9 +190,8 @@ void Trace::setChannel(int bit, bool on)
 
 void Trace::openLog()
 {
-    const QString name =
-        prompts.saveFileName(this, tr("Сохранить файл"), tr("файл трассировки (*.log);;Все файлы (*.*)"),
-                             QStringLiteral("log"));
+    const QString name = prompts.saveFileName(this, tr("Сохранить файл"),
+                                              tr("файл трассировки (*.log);;Все файлы (*.*)"), QStringLiteral("log"));
     if (name.isEmpty())
         return;
     closeLog(true);

@@ -1,6 +1,7 @@
 #include "childwindows.h"
 
 #include "windowcatalog.h"
+#include "windowcode.h"
 
 #include <QAction>
 #include <QMdiArea>
@@ -8,7 +9,17 @@
 #include <QMenu>
 #include <algorithm>
 
-ChildWindows::ChildWindows(QMdiArea *area) : area(area) {}
+ChildWindows::ChildWindows(QMdiArea *area) : area(area)
+{
+    winTable.insert(ReadWindow, int(WindowCode::make(WindowCode::Task, TaskId::Read, 0)));
+    winTable.insert(WriteWindow, int(WindowCode::make(WindowCode::Task, TaskId::Write, 0)));
+    winTable.insert(AboutWindow, int(WindowCode::make(WindowCode::About, 0, 0)));
+    winTable.insert(CompareFileWindow, int(WindowCode::make(WindowCode::Compare, CompareId::File, 0)));
+    winTable.insert(CompareControllerWindow, int(WindowCode::make(WindowCode::Compare, CompareId::Controller, 0)));
+    // A window opened while another one is maximized comes up as it was made, in front of it: a fixed-size
+    // editor maximized would have no button to be made normal again.
+    area->setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
+}
 
 QMdiSubWindow *ChildWindows::find(const QString &name) const
 {
@@ -73,6 +84,10 @@ void ChildWindows::show(const QString &name, QWidget *window)
     }
     window->show();
     sub->adjustSize();
+    // Never larger than the area: a window wider than it would open with its right part out of sight.
+    if (area->isVisible()) {
+        sub->resize(sub->size().boundedTo(area->viewport()->size()));
+    }
 }
 
 QStringList ChildWindows::names() const

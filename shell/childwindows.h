@@ -13,6 +13,13 @@ class QWidget;
 class ChildWindows
 {
 public:
+    // The windows the table holds from the start, whatever configuration there is.
+    static inline const QString ReadWindow = QStringLiteral("Задачи - Прочитать");
+    static inline const QString WriteWindow = QStringLiteral("Задачи - Записать");
+    static inline const QString AboutWindow = QStringLiteral("О программе");
+    static inline const QString CompareFileWindow = QStringLiteral("Сравнить с файлом");
+    static inline const QString CompareControllerWindow = QStringLiteral("Сравнить с контроллером");
+
     explicit ChildWindows(QMdiArea *area);
 
     // Window name -> window code of every window that can be opened by name.

@@ -1,10 +1,12 @@
 #include "controllerconnector.h"
 #include "deviceoptions.h"
 #include "programversion.h"
+#include "prompts.h"
 #include "realclock.h"
 #include "terminalwindow.h"
 #include "usbbackend.h"
 #include "virtualcontroller.h"
+#include "windowstate.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -39,25 +41,24 @@ int main(int argc, char *argv[])
     QCoreApplication::setOrganizationName("OOO NPF KORA");
     QCoreApplication::setApplicationName("Terminal T-530A");
 
-    // The toolkit's own dialogs and buttons speak Russian like the rest of the program, and its
-    // calendar names Russian months. Numbers in the windows are formatted without the locale. The
-    // help keeps the toolkit's English headings, the language its options are described in (the
-    // manual page is made from it).
+    // The toolkit's own dialogs, buttons and help headings speak Russian like the rest of the program,
+    // and its calendar names Russian months. Numbers in the windows are formatted without the locale.
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     QTranslator toolkitTexts;
-    if (!information && toolkitTexts.load(QLocale(QLocale::Russian), QStringLiteral("qtbase"), QStringLiteral("_"),
-                                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    if (toolkitTexts.load(QLocale(QLocale::Russian), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         QCoreApplication::installTranslator(&toolkitTexts);
     }
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Терминал контроллеров системы Т-530А"));
     parser.addHelpOption();
-    const QCommandLineOption version(QStringList{"v", "version"}, QStringLiteral("Displays version information."));
+    const QCommandLineOption version(QStringList{"v", "version"}, QStringLiteral("Показать версию программы."));
     parser.addOption(version);
-    DeviceOptions::addOptions(parser);
+    DeviceOptions::addOptions(parser, DeviceOptions::HelpLanguage::Russian);
     parser.addPositionalArgument(QStringLiteral("FILE.mcd"),
-                                 QStringLiteral("A configuration file to open at start, as \"Открыть\" opens it."),
+                                 QStringLiteral("Файл конфигурации, который открыть при запуске, как его открывает "
+                                                "\"Открыть\"."),
                                  QStringLiteral("[FILE.mcd]"));
     parser.process(DeviceOptions::normalizedArguments(QCoreApplication::arguments()));
 
@@ -90,9 +91,14 @@ int main(int argc, char *argv[])
     const std::unique_ptr<UsbBackend> usb = device.createBackend(clock, &error);
     if (!usb) {
         std::fprintf(stderr, "%s: %s\n", program.constData(), qUtf8Printable(error));
+        // Started from the desktop's menu, nobody reads standard error: the refusal is shown too.
+        Prompts().warning(nullptr, QStringLiteral("Терминал контроллеров системы Т-530А"),
+                          QStringLiteral("Терминал не запущен: виртуальный контроллер недоступен.\n\n") + error);
         return 1;
     }
     QPointer<TerminalWindow> window = new TerminalWindow(usb.get(), &clock);
+    // Where the user left it last time.
+    new WindowState(window);
     window->show();
     if (!files.isEmpty())
         window->openFile(QFileInfo(files.first()).absoluteFilePath());

@@ -15,17 +15,16 @@ MainActions::MainActions(TerminalWindow *window, QMdiArea *mdi, RecentFiles *rec
     createToolBars(window);
 }
 
-void MainActions::enableConfiguration(bool on)
+void MainActions::update(const State &state)
 {
-    saveAct->setEnabled(on);
-    saveAsAct->setEnabled(on);
-    compareFileAct->setEnabled(on);
-}
-
-void MainActions::enableControllerJobs(bool on)
-{
-    writeAct->setEnabled(on);
-    compareControllerAct->setEnabled(on);
+    readAct->setEnabled(state.connected);
+    saveAct->setEnabled(state.configuration);
+    saveAsAct->setEnabled(state.configuration);
+    compareFileAct->setEnabled(state.configuration);
+    writeAct->setEnabled(state.configuration && state.connected);
+    compareControllerAct->setEnabled(state.configuration && state.connected);
+    loadAct->setEnabled(state.firmware);
+    userAct->setChecked(state.userLevel);
 }
 
 void MainActions::createActions(TerminalWindow *window, QMdiArea *mdi, RecentFiles *recent)

@@ -13,10 +13,19 @@ class MainActions
 public:
     MainActions(TerminalWindow *window, QMdiArea *mdi, RecentFiles *recent);
 
-    // The actions that need a configuration: save, save as and the comparison with a file.
-    void enableConfiguration(bool on);
-    // The actions that need a configuration and a connected controller: write and the comparison with it.
-    void enableControllerJobs(bool on);
+    // What the actions depend on.
+    struct State
+    {
+        bool connected = false;
+        // A configuration shown in the tree, not one a read is still filling.
+        bool configuration = false;
+        // The tree was built at a level that loads firmware (until the configuration is closed).
+        bool firmware = false;
+        bool userLevel = true;
+    };
+    // Every action's state from the program's: read needs a controller; save, save as and the
+    // comparison with a file a configuration; write and the comparison with the controller both.
+    void update(const State &state);
 
     QAction *newAct = nullptr;
     QAction *openAct = nullptr;

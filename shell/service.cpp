@@ -1,11 +1,13 @@
 #include "service.h"
 
 #include "servicecodes.h"
+#include "titlefit.h"
 #include "ui_service.h"
 
 Service::Service(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::ServiceClass>())
 {
     ui->setupUi(this);
+    TitleFit::apply(this);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowModality(Qt::ApplicationModal);
     connect(ui->bClose, &QPushButton::clicked, this, &Service::Quit);

@@ -3,18 +3,23 @@
 #include "accesslevel.h"
 #include "cdevtree.h"
 #include "childwindows.h"
-#include "clogedit.h"
 #include "controllerconnector.h"
 #include "createdev.h"
 #include "devimage.h"
+#include "loadprogress.h"
+#include "logdock.h"
 #include "mainactions.h"
+#include "quitsequence.h"
 #include "recentfiles.h"
+#include "reconnector.h"
 #include "service.h"
+#include "statusline.h"
 #include "treedock.h"
 #include "tthread.h"
 #include "usbbackend.h"
 #include "windowcatalog.h"
 #include "windowcode.h"
+#include "windowopener.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -24,20 +29,13 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QStatusBar>
-#include <QTime>
 #include <QTimer>
-#include <cstdio>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
 #endif
 
 namespace {
-const QString ReadWindow = QStringLiteral("Задачи - Прочитать");
-const QString WriteWindow = QStringLiteral("Задачи - Записать");
-const QString AboutWindow = QStringLiteral("О программе");
-const QString CompareFileWindow = QStringLiteral("Сравнить с файлом");
-const QString CompareControllerWindow = QStringLiteral("Сравнить с контроллером");
 constexpr int StatusMs = 2000;
 constexpr int ReportIntervalMs = 1000;
 } // namespace
@@ -74,25 +72,21 @@ TerminalWindow::TerminalWindow(UsbBackend *usb, Clock *clock, QWidget *parent)
     connect(treeDock, &TreeDock::itemActivated, this, &TerminalWindow::openItem);
     recent = new RecentFiles(this);
     acts = std::make_unique<MainActions>(this, mdiArea, recent);
-    QDockWidget *logDock = createLogDock();
-    // A closed log comes back from the window menu.
+    logDock = new LogDock(this);
+    addDockWidget(Qt::BottomDockWidgetArea, logDock);
+    connect(this, &TerminalWindow::mes, this, &TerminalWindow::log);
+    connect(tthread, &TThread::mes, this, &TerminalWindow::log);
     acts->windowMenu->addSeparator();
-    QAction *showLog = logDock->toggleViewAction();
-    showLog->setObjectName("logDockAct");
-    acts->windowMenu->addAction(showLog);
+    acts->windowMenu->addAction(logDock->toggleViewAction());
 
-    // Until the worker finds one, no controller is there; the status bar says so.
-    connectionState = new QLabel(tr("Контроллер не подключен"));
-    connectionState->setObjectName("connectionState");
-    statusBar()->addPermanentWidget(connectionState);
+    statusLine = new StatusLine(statusBar());
+    loadProgress = new LoadProgress(tthread, statusBar());
+    reconnector = new Reconnector(tthread, this);
 
     windows = std::make_unique<ChildWindows>(mdiArea);
-    windows->table().insert(ReadWindow, int(WindowCode::make(WindowCode::Task, TaskId::Read, 0)));
-    windows->table().insert(WriteWindow, int(WindowCode::make(WindowCode::Task, TaskId::Write, 0)));
-    windows->table().insert(AboutWindow, int(WindowCode::make(WindowCode::About, 0, 0)));
-    windows->table().insert(CompareFileWindow, int(WindowCode::make(WindowCode::Compare, CompareId::File, 0)));
-    windows->table().insert(CompareControllerWindow,
-                            int(WindowCode::make(WindowCode::Compare, CompareId::Controller, 0)));
+    quit = new QuitSequence(this, mdiArea, *windows, config, tthread, *loadProgress);
+    opener = std::make_unique<WindowOpener>(this, *windows, config, *loadProgress);
+    connect(quit, &QuitSequence::mes, this, &TerminalWindow::mes);
 
     // "[*]" marks a configuration with changes not yet kept in a file or a controller.
     setWindowTitle(tr("Терминал контроллеров системы Т-530А") + QStringLiteral("[*]"));
@@ -103,6 +97,7 @@ TerminalWindow::TerminalWindow(UsbBackend *usb, Clock *clock, QWidget *parent)
     level = AccessLevel::User;
     tthread->setLevel(level);
     tthread->checkDev();
+    reconnector->setConnected(false);
 
     // Hot-plug events arrive from the backend's own thread; checkDev only queues a request.
     connect(usb, &UsbBackend::devicesChanged, tthread, &TThread::checkDev, Qt::QueuedConnection);
@@ -121,21 +116,6 @@ void TerminalWindow::setPrompts(Prompts *prompts)
 {
     activePrompts = prompts ? prompts : &realPrompts;
     config.setPrompts(activePrompts);
-}
-
-QDockWidget *TerminalWindow::createLogDock()
-{
-    auto *dock = new QDockWidget(tr("Лог программы"), this);
-    dock->setObjectName("logDock");
-    logEdit = new CLogEdit(dock);
-    logEdit->setObjectName("logEdit");
-    dock->setWidget(logEdit);
-    dock->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea | Qt::BottomDockWidgetArea);
-    addDockWidget(Qt::BottomDockWidgetArea, dock);
-
-    connect(this, &TerminalWindow::mes, this, &TerminalWindow::log);
-    connect(tthread, &TThread::mes, this, &TerminalWindow::log);
-    return dock;
 }
 
 const QMap<QString, int> &TerminalWindow::windowTable() const
@@ -159,7 +139,7 @@ void TerminalWindow::create()
         return;
     }
     const quint16 word = model == 2 ? TDev::ModelNT : TDev::ModelLT;
-    config.create(word, WindowCatalog::blockDefaults(windowContext()));
+    config.create(word, WindowCatalog::blockDefaults(opener->context()));
     buildTree(level);
     emit mes(tr("Создана новая конфигурация контроллера ") + DevImage::modelName(word));
 }
@@ -183,13 +163,8 @@ void TerminalWindow::saveAs()
 
 void TerminalWindow::openRecentFile()
 {
-    auto *act = qobject_cast<QAction *>(sender());
-    if (!act || !config.confirmClose()) {
-        return;
-    }
-    const QString path = act->data().toString();
-    if (!path.isEmpty() && config.openFile(path)) {
-        buildTree(level);
+    if (const auto *act = qobject_cast<QAction *>(sender()); act && !act->data().toString().isEmpty()) {
+        openFile(act->data().toString());
     }
 }
 
@@ -218,18 +193,18 @@ void TerminalWindow::shut()
 
 void TerminalWindow::read()
 {
-    openWin(ReadWindow);
+    openWin(ChildWindows::ReadWindow);
 }
 
 void TerminalWindow::write()
 {
-    openWin(WriteWindow);
+    openWin(ChildWindows::WriteWindow);
 }
 
 void TerminalWindow::load()
 {
     // Also without a configuration: a controller waiting in DSP boot mode needs none.
-    openWindow(tr("Задачи - Загрузить DSP ПО"), WindowCode::make(WindowCode::Task, TaskId::LoadDsp, 0));
+    opener->open(tr("Задачи - Загрузить DSP ПО"), WindowCode::make(WindowCode::Task, TaskId::LoadDsp, 0));
 }
 
 void TerminalWindow::user()
@@ -256,17 +231,17 @@ void TerminalWindow::service()
 
 void TerminalWindow::about()
 {
-    openWin(AboutWindow);
+    openWin(ChildWindows::AboutWindow);
 }
 
 void TerminalWindow::compareFile()
 {
-    openWin(CompareFileWindow);
+    openWin(ChildWindows::CompareFileWindow);
 }
 
 void TerminalWindow::compareController()
 {
-    openWin(CompareControllerWindow);
+    openWin(ChildWindows::CompareControllerWindow);
 }
 
 void TerminalWindow::openItem(QTreeWidgetItem *item, int column)
@@ -279,96 +254,47 @@ void TerminalWindow::openItem(QTreeWidgetItem *item, int column)
 
 void TerminalWindow::openWin(QString name)
 {
-    const auto entry = windows->table().constFind(name);
-    if (entry != windows->table().constEnd()) {
-        openWindow(name, quint32(entry.value()));
-    }
-}
-
-void TerminalWindow::openWindow(const QString &name, quint32 code)
-{
-    if (windows->raise(name, code)) {
-        return;
-    }
-    if (QWidget *window = createWindow(code)) {
-        windows->show(name, window);
-    }
-}
-
-WindowContext TerminalWindow::windowContext()
-{
-    WindowContext context;
-    context.host = this;
-    context.thread = tthread;
-    context.config = &config;
-    context.prompts = activePrompts;
-    context.image = config.image();
-    context.working = config.working();
-    context.level = level;
-    context.connected = connected;
-    return context;
-}
-
-QWidget *TerminalWindow::createWindow(quint32 code)
-{
-    return WindowCatalog::open(code, windowContext());
+    opener->open(name);
 }
 
 QWidget *TerminalWindow::openWinTsk(quint8 id)
 {
-    return createWindow(WindowCode::make(WindowCode::Task, id, 0));
+    return opener->create(WindowCode::make(WindowCode::Task, id, 0));
 }
 
 QWidget *TerminalWindow::openWinNet(quint8 id, quint8 index)
 {
-    return createWindow(WindowCode::make(WindowCode::Net, id, index));
+    return opener->create(WindowCode::make(WindowCode::Net, id, index));
 }
 
 QWidget *TerminalWindow::openWinRad(quint8 id, quint8 index)
 {
-    return createWindow(WindowCode::make(WindowCode::Radio, id, index));
+    return opener->create(WindowCode::make(WindowCode::Radio, id, index));
 }
 
 QWidget *TerminalWindow::openWinGpio(quint8 id, quint8 index)
 {
-    return createWindow(WindowCode::make(WindowCode::Gpio, id, index));
+    return opener->create(WindowCode::make(WindowCode::Gpio, id, index));
 }
 
 QWidget *TerminalWindow::openWinReg(quint8 index)
 {
-    return createWindow(WindowCode::make(WindowCode::Record, 0, index));
+    return opener->create(WindowCode::make(WindowCode::Record, 0, index));
 }
 
 QWidget *TerminalWindow::openWinRep(quint8 id, quint8 index)
 {
-    return createWindow(WindowCode::make(WindowCode::Report, id, index));
+    return opener->create(WindowCode::make(WindowCode::Report, id, index));
 }
 
 QWidget *TerminalWindow::openWinMon(quint8 id, quint8 index)
 {
-    return createWindow(WindowCode::make(WindowCode::Monitor, id, index));
+    return opener->create(WindowCode::make(WindowCode::Monitor, id, index));
 }
 
 void TerminalWindow::closeWin(QString name, bool keep)
 {
-    QMdiSubWindow *sub = windows->find(name);
-    if (!sub) {
-        return;
-    }
-    const quint32 code = quint32(windows->table().value(name));
-    if (WindowCode::type(code) == WindowCode::Task) {
-        closeWinTsk(WindowCode::id(code), keep);
-    } else if (keep) {
-        storeBlock(code);
-    } else if (const std::optional<WindowCatalog::View> view = WindowCatalog::view(code)) {
-        // Dropped edits must not reach the image through another window whose block overlaps this one.
-        config.restoreView(view->kind, view->index);
-    }
-    // The window's only connection to this window is its reqClose.
-    disconnect(sub->widget(), nullptr, this, nullptr);
-    sub->close();
-    // A kept block or identifiers block may have changed the configuration.
-    config.noteChanges();
+    opener->close(name, keep);
 }
 
 void TerminalWindow::closeWinTsk(quint8 id, bool keep)
@@ -392,104 +318,88 @@ void TerminalWindow::closeWinTsk(quint8 id, bool keep)
 
 void TerminalWindow::closeWinNet(quint8 id, quint8 index)
 {
-    storeBlock(WindowCode::make(WindowCode::Net, id, index));
+    opener->store(WindowCode::make(WindowCode::Net, id, index));
 }
 
 void TerminalWindow::closeWinRad(quint8 id, quint8 index)
 {
-    storeBlock(WindowCode::make(WindowCode::Radio, id, index));
+    opener->store(WindowCode::make(WindowCode::Radio, id, index));
 }
 
 void TerminalWindow::closeWinGpio(quint8 id, quint8 index)
 {
-    storeBlock(WindowCode::make(WindowCode::Gpio, id, index));
+    opener->store(WindowCode::make(WindowCode::Gpio, id, index));
 }
 
 void TerminalWindow::closeWinReg(quint8 index)
 {
-    storeBlock(WindowCode::make(WindowCode::Record, 0, index));
-}
-
-void TerminalWindow::storeBlock(quint32 code)
-{
-    if (const std::optional<WindowCatalog::View> view = WindowCatalog::view(code)) {
-        config.storeView(view->kind, view->index);
-    }
+    opener->store(WindowCode::make(WindowCode::Record, 0, index));
 }
 
 void TerminalWindow::closeDevice()
 {
     mdiArea->closeAllSubWindows();
     treeDock->clear();
-    acts->enableConfiguration(false);
-    acts->enableControllerJobs(false);
-    acts->loadAct->setEnabled(false);
+    treeShown = false;
+    firmware = false;
+    updateActions();
 }
 
 void TerminalWindow::switchLevel(quint8 newLevel)
 {
     level = newLevel;
+    statusLine->setLevel(level);
     mdiArea->closeAllSubWindows();
     treeDock->destroy();
-    acts->enableConfiguration(false);
-    acts->enableControllerJobs(false);
-    acts->loadAct->setEnabled(false);
+    treeShown = false;
     buildTree(level);
 }
 
 void TerminalWindow::buildTree(quint8 treeLevel)
 {
-    if (AccessLevel::may(treeLevel, AccessLevel::LoadFirmware)) {
-        acts->loadAct->setEnabled(true);
+    firmware = AccessLevel::may(treeLevel, AccessLevel::LoadFirmware);
+    if (config.isLoaded()) {
+        const quint16 model = config.image()->modelWord();
+        if (model == TDev::ModelLT || model == TDev::ModelNT) {
+            emit mes(tr("Загружена конфигурация контроллера ") + DevImage::modelName(model));
+            config.copyToWorking();
+            treeShown = true;
+            treeDock->show(model, treeLevel, windows->table());
+        } else {
+            emit mes(tr("Модель контроллера не определена"));
+            config.discard();
+        }
     }
-    acts->userAct->setChecked(treeLevel == AccessLevel::User);
-    if (!config.isLoaded()) {
-        return;
-    }
-    const quint16 model = config.image()->modelWord();
-    if (model != TDev::ModelLT && model != TDev::ModelNT) {
-        emit mes(tr("Модель контроллера не определена"));
-        config.discard();
-        return;
-    }
-    emit mes(tr("Загружена конфигурация контроллера ") + DevImage::modelName(model));
-    config.copyToWorking();
-    acts->enableConfiguration(true);
-    // Written only to a controller that is there.
-    acts->enableControllerJobs(connected);
-    treeDock->show(model, treeLevel, windows->table());
+    updateActions();
+}
+
+void TerminalWindow::updateActions()
+{
+    acts->update({.connected = connected,
+                  .configuration = treeShown && config.isReady(),
+                  .firmware = firmware,
+                  .userLevel = level == AccessLevel::User});
 }
 
 void TerminalWindow::log(QString text)
 {
-    const QString line = QTime::currentTime().toString("hh:mm:ss") + "-> " + text;
-    if (logEdit) {
-        logEdit->prependLine(line);
-    }
-    // The same lines on standard error, so "t530-terminal 2> session.log" keeps the session.
-    std::fputs(qUtf8Printable(line + '\n'), stderr);
+    logDock->log(text);
 }
 
 void TerminalWindow::conn(bool on)
 {
     connected = on;
-    connectionState->setText(on ? tr("Контроллер подключен") : tr("Контроллер не подключен"));
-    acts->readAct->setEnabled(on);
+    statusLine->setConnected(on);
+    reconnector->setConnected(on);
     if (!on) {
-        acts->enableControllerJobs(false);
         repTimer->stop();
-    } else if (config.isReady()) {
-        acts->enableControllerJobs(true);
     }
+    updateActions();
 }
 
 void TerminalWindow::reportTmr(bool on)
 {
-    if (on) {
-        repTimer->start(ReportIntervalMs);
-    } else {
-        repTimer->stop();
-    }
+    on ? repTimer->start(ReportIntervalMs) : repTimer->stop();
 }
 
 void TerminalWindow::reportTime()
@@ -499,18 +409,7 @@ void TerminalWindow::reportTime()
 
 void TerminalWindow::closeEvent(QCloseEvent *event)
 {
-    if (!config.keepChanges()) {
-        event->ignore();
-        return;
-    }
-    mdiArea->closeAllSubWindows();
-    const QStringList busy = windows->names();
-    if (!busy.isEmpty()) {
-        // Only a loader refuses: waiting here for its load to end would freeze the window meanwhile.
-        for (const QString &name : busy) {
-            emit mes(tr("Программа не закрыта: в окне «") + name +
-                     tr("» идёт загрузка. Закройте программу после её окончания."));
-        }
+    if (quit->run(*activePrompts) != QuitSequence::Outcome::Ready) {
         event->ignore();
         return;
     }

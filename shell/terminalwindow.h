@@ -8,19 +8,23 @@
 #include <memory>
 
 class ChildWindows;
-class CLogEdit;
+class LogDock;
 class Clock;
 class ControllerConnector;
 class MainActions;
 class QDockWidget;
 class QMdiArea;
-class QLabel;
+class LoadProgress;
+class QuitSequence;
+class Reconnector;
+class StatusLine;
 class QTimer;
 class QTreeWidgetItem;
 class RecentFiles;
 class TreeDock;
 class TThread;
 class UsbBackend;
+class WindowOpener;
 struct WindowContext;
 
 // The main window: the MDI area with the child windows and their table, the device tree and the log
@@ -102,27 +106,24 @@ protected:
 #endif
 
 private:
-    QDockWidget *createLogDock();
-    // What every window factory is given: all but the window's block and index.
-    WindowContext windowContext();
-    // Opens the window of a code under its name, or raises it (or the window that keeps it from opening).
-    void openWindow(const QString &name, quint32 code);
-    // Builds the window that a window code names; nullptr when there is none.
-    QWidget *createWindow(quint32 code);
-    // Copies an editor window's block from the working copy back into the image.
-    void storeBlock(quint32 code);
     // The configuration is going: its windows close and the tree empties.
     void closeDevice();
     // Moves to another access level: closes every window and rebuilds the tree.
     void switchLevel(quint8 newLevel);
     void buildTree(quint8 treeLevel);
+    // Sets every action's state from the program's.
+    void updateActions();
     void stopWorker();
 
     QMdiArea *mdiArea = nullptr;
     std::unique_ptr<ChildWindows> windows;
     TreeDock *treeDock = nullptr;
-    QLabel *connectionState = nullptr;
-    CLogEdit *logEdit = nullptr;
+    StatusLine *statusLine = nullptr;
+    LoadProgress *loadProgress = nullptr;
+    Reconnector *reconnector = nullptr;
+    QuitSequence *quit = nullptr;
+    std::unique_ptr<WindowOpener> opener;
+    LogDock *logDock = nullptr;
     RecentFiles *recent = nullptr;
     std::unique_ptr<MainActions> acts;
 
@@ -133,5 +134,9 @@ private:
     ControllerConnector *connector = nullptr;
     quint8 level = 0;
     bool connected = false;
+    // The tree shows the configuration; the last tree was built at a level that loads firmware.
+    bool treeShown = false;
+    bool firmware = false;
+
     std::unique_ptr<QTimer> repTimer;
 };

@@ -2,8 +2,10 @@
 
 #include "configcompare.h"
 #include "configuration.h"
+#include "controllerinfo.h"
 #include "firmwarefile.h"
 #include "flashprogrammer.h"
+#include "gatepermit.h"
 #include "loadboot.h"
 #include "loadbrd.h"
 #include "loaddev.h"
@@ -19,6 +21,7 @@
 #include "reportrad.h"
 #include "terminalwindow.h"
 #include "trace.h"
+#include "treport.h"
 #include "tthread.h"
 #include "wabout.h"
 #include "wamp.h"
@@ -55,6 +58,10 @@ template <class Window> QWidget *WindowContext::adopt(Window *window) const
     // t530ctl builds editors for a new image's defaults without a main window to close them.
     if (host) {
         QObject::connect(window, &Window::reqClose, host, &TerminalWindow::closeWin);
+        // A window that writes files tells the log about them.
+        if constexpr (requires { &Window::mes; }) {
+            QObject::connect(window, &Window::mes, host, &TerminalWindow::mes);
+        }
     }
     return window;
 }
@@ -90,6 +97,21 @@ bool loadRuns(const Context &c, TThread::MemIndex record, const QString &what)
     }
     emit c.host->mes(TerminalWindow::tr("Новая загрузка не начата: ещё идёт загрузка ") + what + ".");
     return true;
+}
+
+// Asks before a load overwrites what the controller holds, naming the controller it goes to.
+bool confirmOverwrite(const Context &c, const QString &question, const QString &replaced)
+{
+    ControllerInfo controller;
+    controller.identified = true;
+    {
+        const GatePermit permit(c.thread->reportGate());
+        const quint16 *ident = c.thread->report()->ident;
+        std::copy(ident, ident + controller.identity.size(), controller.identity.begin());
+    }
+    const QString named = controller.model() + TerminalWindow::tr(", процессор S/N ") + controller.processorSerial();
+    return c.prompts->question(c.host, Prompts::titleOf(c.host), question.arg(named) + QLatin1Char('\n') + replaced,
+                               TerminalWindow::tr("&Да"), TerminalWindow::tr("&Нет"));
 }
 
 QWidget *openRead(const Context &c)
@@ -222,7 +244,9 @@ const QList<WindowCatalog::Row> &WindowCatalog::rows()
         {Type::Task, TaskId::Read, Connected, 1, openRead},
         {Type::Task, TaskId::Write, ConnectedLoaded, 1,
          [](const Context &c) -> QWidget * {
-             if (loadRuns(c, TThread::MemDev, TerminalWindow::tr("конфигурации"))) {
+             if (loadRuns(c, TThread::MemDev, TerminalWindow::tr("конфигурации")) ||
+                 !confirmOverwrite(c, TerminalWindow::tr("Записать конфигурацию в контроллер %1?"),
+                                   TerminalWindow::tr("Конфигурация, которая сейчас в нём, будет заменена."))) {
                  return nullptr;
              }
              c.config->beginWrite(TDev::RecordOffset, TDev::RecordSize);
@@ -232,7 +256,10 @@ const QList<WindowCatalog::Row> &WindowCatalog::rows()
         {Type::Task, TaskId::LoadMcu, Free, 1, openMcuLoad},
         {Type::Task, TaskId::LoadIdentifiers, ConnectedLoaded, 1,
          [](const Context &c) -> QWidget * {
-             if (loadRuns(c, TThread::MemBrd, TerminalWindow::tr("идентификаторов"))) {
+             if (loadRuns(c, TThread::MemBrd, TerminalWindow::tr("идентификаторов")) ||
+                 !confirmOverwrite(c, TerminalWindow::tr("Записать идентификаторы в контроллер %1?"),
+                                   TerminalWindow::tr("Его серийный номер, дата, MAC-адрес и описание будут заменены "
+                                                      "значениями открытой конфигурации."))) {
                  return nullptr;
              }
              c.config->beginWrite(TDev::IdentifiersOffset, TDev::IdentifiersSize);

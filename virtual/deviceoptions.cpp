@@ -45,60 +45,93 @@ bool readNumber(const QCommandLineParser &parser, const QString &name, int low, 
 }
 } // namespace
 
-void DeviceOptions::addOptions(QCommandLineParser &parser)
+void DeviceOptions::addOptions(QCommandLineParser &parser, HelpLanguage language)
 {
+    // Each option's description in English (t530ctl, its manual page) and in Russian (the terminal).
+    const bool russian = language == HelpLanguage::Russian;
+    const auto text = [russian](const char *english, const char *inRussian) {
+        return QString::fromUtf8(russian ? inRussian : english);
+    };
     parser.addOption(QCommandLineOption(
-        VirtualName, QStringLiteral("Use the virtual controller instead of USB (also T530_DEVICE=virtual). "
-                                    "--virtual=STATE keeps its flash memories in the file STATE between runs.")));
+        VirtualName, text("Use the virtual controller instead of USB (also T530_DEVICE=virtual). "
+                          "--virtual=STATE keeps its flash memories in the file STATE between runs.",
+                          "Работать с виртуальным контроллером вместо USB (также T530_DEVICE=virtual). "
+                          "--virtual=STATE хранит его флеш-память в файле STATE между запусками.")));
     parser.addOption(QCommandLineOption(
         DeviceName,
-        QStringLiteral("The controller to work with when several are attached: its USB port path BUS-PORT[.PORT...] "
-                       "(stable for a place on a fixture; 't530ctl list' shows them) or serial:PROCESSOR_SERIAL. "
-                       "T530_DEVICE=PATH does the same."),
+        text("The controller to work with when several are attached: its USB port path BUS-PORT[.PORT...] "
+             "(stable for a place on a fixture; 't530ctl list' shows them) or serial:PROCESSOR_SERIAL. "
+             "T530_DEVICE=PATH does the same.",
+             "Контроллер, с которым работать, когда подключено несколько: путь его порта USB "
+             "ШИНА-ПОРТ[.ПОРТ...] (постоянный для места на стенде; их показывает 't530ctl list') или "
+             "serial:СЕРИЙНЫЙ_НОМЕР_ПРОЦЕССОРА. То же делает T530_DEVICE=ПУТЬ."),
         QStringLiteral("PATH|serial:SERIAL")));
     parser.addOption(QCommandLineOption(
         ControllersName,
-        QStringLiteral("Put N virtual controllers on the virtual bus 0, at ports 0-1 to 0-N, with serial numbers 1 "
-                       "to N (implies --virtual; 1 to %1, default 1; not with --virtual=STATE).")
+        text("Put N virtual controllers on the virtual bus 0, at ports 0-1 to 0-N, with serial numbers 1 "
+             "to N (implies --virtual; 1 to %1, default 1; not with --virtual=STATE).",
+             "N виртуальных контроллеров на виртуальной шине 0, на портах от 0-1 до 0-N, с серийными "
+             "номерами от 1 до N (включает --virtual; от 1 до %1, по умолчанию 1; не вместе с --virtual=STATE).")
             .arg(MostVirtualControllers),
         QStringLiteral("N")));
-    QCommandLineOption state(StateName, QStringLiteral("File that keeps the virtual controller's state."),
+    QCommandLineOption state(StateName,
+                             text("File that keeps the virtual controller's state.",
+                                  "Файл, в котором хранится состояние виртуального контроллера."),
                              QStringLiteral("STATE"));
     state.setFlags(QCommandLineOption::HiddenFromHelp);
     parser.addOption(state);
-    parser.addOption(QCommandLineOption(
-        ModelName, QStringLiteral("Model of the virtual controller: LT or NT (default LT)."), QStringLiteral("LT|NT")));
-    parser.addOption(QCommandLineOption(
-        VersionName, QStringLiteral("Software version the virtual controller reports (default 0x0104)."),
-        QStringLiteral("0xNNNN")));
+    parser.addOption(QCommandLineOption(ModelName,
+                                        text("Model of the virtual controller: LT or NT (default LT).",
+                                             "Модель виртуального контроллера: LT или NT (по умолчанию LT)."),
+                                        QStringLiteral("LT|NT")));
+    parser.addOption(
+        QCommandLineOption(VersionName,
+                           text("Software version the virtual controller reports (default 0x0104).",
+                                "Версия ПО, которую сообщает виртуальный контроллер (по умолчанию 0x0104)."),
+                           QStringLiteral("0xNNNN")));
     parser.addOption(QCommandLineOption(
         FaultsName,
-        QStringLiteral("Seeded transport faults between the program and the controller, real or virtual: failed, "
-                       "short, empty, timed-out and slow transfers, RATE of them (default 0.02). The same SEED "
-                       "and the same traffic give the same faults."),
+        text("Seeded transport faults between the program and the controller, real or virtual: failed, "
+             "short, empty, timed-out and slow transfers, RATE of them (default 0.02). The same SEED "
+             "and the same traffic give the same faults.",
+             "Сбои передачи между программой и контроллером, настоящим или виртуальным, от зерна SEED: "
+             "неудачные, короткие, пустые, просроченные и медленные передачи, доля RATE из них (по "
+             "умолчанию 0.02). Одно и то же зерно при одном и том же обмене дает те же сбои."),
         QStringLiteral("SEED[,RATE]")));
-    parser.addOption(QCommandLineOption(MonitorRateName,
-                                        QStringLiteral("Monitor frames a second on each channel of the virtual "
-                                                       "controller, 50 to 10000 (default: 8000 samples a second)."),
-                                        QStringLiteral("N")));
-    parser.addOption(
-        QCommandLineOption(MonitorWaveName,
-                           QStringLiteral("Monitor signals of the virtual controller: tone (test tones "
-                                          "through the levels set, default), full (full-scale square "
-                                          "waves down to -2^31), sine (a plain 1000 Hz sine at half scale) or "
-                                          "count (each sample's high half counts the samples, to find gaps)."),
-                           QStringLiteral("tone|full|sine|count")));
     parser.addOption(QCommandLineOption(
-        TraceRateName, QStringLiteral("Trace frames a second of the virtual controller, 50 to 10000 (default 50)."),
+        MonitorRateName,
+        text("Monitor frames a second on each channel of the virtual controller, 50 to 10000 (default: 8000 "
+             "samples a second).",
+             "Кадров монитора в секунду на каждом канале виртуального контроллера, от 50 до 10000 (по "
+             "умолчанию 8000 отсчетов в секунду)."),
         QStringLiteral("N")));
     parser.addOption(QCommandLineOption(
-        TraceBurstName, QStringLiteral("Trace frames the virtual controller captures together, 1 to 1000 (default 1)."),
+        MonitorWaveName,
+        text("Monitor signals of the virtual controller: tone (test tones through the levels set, default), "
+             "full (full-scale square waves down to -2^31), sine (a plain 1000 Hz sine at half scale) or count "
+             "(each sample's high half counts the samples, to find gaps).",
+             "Сигналы монитора виртуального контроллера: tone (испытательные тона через заданные уровни, по "
+             "умолчанию), full (меандр во всю шкалу, до -2^31), sine (синус 1000 Гц в половину шкалы) или count "
+             "(старшая половина каждого отсчета считает отсчеты, чтобы найти пропуски)."),
+        QStringLiteral("tone|full|sine|count")));
+    parser.addOption(QCommandLineOption(
+        TraceRateName,
+        text("Trace frames a second of the virtual controller, 50 to 10000 (default 50).",
+             "Кадров трассировки в секунду у виртуального контроллера, от 50 до 10000 (по умолчанию 50)."),
         QStringLiteral("N")));
-    parser.addOption(QCommandLineOption(TraceOddName,
-                                        QStringLiteral("Every N-th trace frame of the virtual controller is odd: its "
-                                                       "channel number only, an unknown channel, or longer than 1024 "
-                                                       "bytes (default 0: none)."),
-                                        QStringLiteral("N")));
+    parser.addOption(QCommandLineOption(
+        TraceBurstName,
+        text("Trace frames the virtual controller captures together, 1 to 1000 (default 1).",
+             "Кадров трассировки, которые виртуальный контроллер захватывает вместе, от 1 до 1000 (по "
+             "умолчанию 1)."),
+        QStringLiteral("N")));
+    parser.addOption(QCommandLineOption(
+        TraceOddName,
+        text("Every N-th trace frame of the virtual controller is odd: its channel number only, an unknown "
+             "channel, or longer than 1024 bytes (default 0: none).",
+             "Каждый N-й кадр трассировки виртуального контроллера необычен: только номер канала, "
+             "неизвестный канал или длиннее 1024 байт (по умолчанию 0: ни один)."),
+        QStringLiteral("N")));
 }
 
 QStringList DeviceOptions::normalizedArguments(const QStringList &arguments)

@@ -29,8 +29,9 @@ public:
     static constexpr double DefaultFaultRate = 0.02;
     static constexpr int MostVirtualControllers = 8;
 
-    // Adds the device options to a program's parser.
-    static void addOptions(QCommandLineParser &parser);
+    enum class HelpLanguage { English, Russian };
+    // Adds the device options to a program's parser, described in that language.
+    static void addOptions(QCommandLineParser &parser, HelpLanguage language = HelpLanguage::English);
     // QCommandLineParser knows no optional values; "--virtual=STATE" is
     // rewritten into "--virtual" and "--virtual-state=STATE" before parsing.
     static QStringList normalizedArguments(const QStringList &arguments);

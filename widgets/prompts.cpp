@@ -1,5 +1,7 @@
 #include "prompts.h"
 
+#include "titlefit.h"
+
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -15,6 +17,7 @@ void Prompts::warning(QWidget *parent, const QString &title, const QString &text
     // The texts name files: a name with markup in it is shown as it is, not as rich text.
     QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, parent);
     box.setTextFormat(Qt::PlainText);
+    TitleFit::apply(&box);
     box.exec();
 }
 
@@ -26,6 +29,7 @@ bool Prompts::question(QWidget *parent, const QString &title, const QString &tex
     QPushButton *noButton = box.addButton(no, QMessageBox::NoRole);
     box.setDefaultButton(yesButton);
     box.setEscapeButton(noButton);
+    TitleFit::apply(&box);
     box.exec();
     return box.clickedButton() == yesButton;
 }
@@ -50,6 +54,7 @@ int Prompts::choice(QWidget *parent, const QString &title, const QString &text, 
     }
     box.setDefaultButton(added.constFirst());
     box.setEscapeButton(added.constLast());
+    TitleFit::apply(&box);
     box.exec();
     const int chosen = int(added.indexOf(qobject_cast<QPushButton *>(box.clickedButton())));
     return chosen < 0 ? int(added.size()) - 1 : chosen;

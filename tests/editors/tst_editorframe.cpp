@@ -134,28 +134,48 @@ private Q_SLOTS:
         EditorRig rig;
         rig.connectLink();
 
-        // An editor without a live write: its button cannot stay on.
-        FakeEditor radio(BlockView::Radio, &rig.thread, true);
-        QAbstractButton *test = EditorRig::button(&radio, "bTest");
-        test->click();
-        QVERIFY(!test->isChecked());
-        QVERIFY(!EditorRig::testTimer(&radio)->isActive());
-
         // "Тест": each click stores and sends the block once.
         FakeEditor phy(BlockView::Phy, &rig.thread, true);
         EditorRig::button(&phy, "bTest")->click();
         QCOMPARE(phy.stores, 1);
         QCOMPARE(phy.writes, QList<quint32>{~quint32(0)});
-
-        // The encoder's button ignores the connection; the others follow it.
-        FakeEditor encoder(BlockView::Encoder, &rig.thread, true);
-        EditorRig::button(&encoder, "bTest")->click();
         rig.unplug();
-        QVERIFY(EditorRig::button(&encoder, "bTest")->isChecked());
-        QVERIFY(EditorRig::button(&encoder, "bTest")->isEnabled());
         QVERIFY(!EditorRig::button(&phy, "bTest")->isEnabled());
-        QVERIFY(!EditorRig::button(&radio, "bTest")->isChecked());
-        QVERIFY(EditorRig::button(&radio, "bTest")->isEnabled());
+    }
+
+    void testButtonsWithNothingToSendAreDisabledAndSayWhy_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("inert");
+        QTest::newRow("radio interface") << int(BlockView::Radio) << true;
+        QTest::newRow("encoder") << int(BlockView::Encoder) << true;
+        QTest::newRow("GPIO") << int(BlockView::Gpio) << true;
+        QTest::newRow("MAC") << int(BlockView::Mac) << true;
+        QTest::newRow("input") << int(BlockView::Input) << false;
+        QTest::newRow("decoder") << int(BlockView::Decoder) << false;
+        QTest::newRow("output") << int(BlockView::Output) << false;
+        QTest::newRow("recorder") << int(BlockView::Record) << false;
+        QTest::newRow("amplifier") << int(BlockView::Amp) << false;
+        QTest::newRow("PHY") << int(BlockView::Phy) << false;
+    }
+    void testButtonsWithNothingToSendAreDisabledAndSayWhy()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, inert);
+        EditorRig rig;
+        rig.connectLink();
+        FakeEditor editor(BlockView::Kind(kind), &rig.thread, true);
+        QAbstractButton *test = EditorRig::button(&editor, "bTest");
+        QCOMPARE(test->isEnabled(), !inert);
+        QCOMPARE(test->toolTip(), inert ? EditorFrame::inertTestTip() : QString());
+        // The connection coming back does not wake it.
+        rig.unplug();
+        rig.device.plug();
+        rig.connectLink();
+        QCOMPARE(test->isEnabled(), !inert);
+        QCOMPARE(
+            EditorFrame::inertTestTip(),
+            QString("Не действует: эти настройки контроллер получает только при записи конфигурации («Записать»)"));
     }
 
     void aRefusedStoreKeepsTheWindowOpenAndSendsNothing()

@@ -121,20 +121,18 @@ private Q_SLOTS:
         QCOMPARE(w.findChild<QDial *>("dialAnc")->value(), 17);
     }
 
-    void testModeSendsNothing()
+    void testButtonIsDisabledAndSendsNothing()
     {
         EditorRig rig;
         rig.connectLink();
         WEncoder w(&rig.thread, rig.block(BlockView::Encoder, 0), 10, true);
         QAbstractButton *test = EditorRig::button(&w, "bTest");
-        test->click();
-        QVERIFY(test->isChecked());
+        QVERIFY(!test->isEnabled());
+        QCOMPARE(test->toolTip(), EditorFrame::inertTestTip());
         combo(&w, "Rate")->setCurrentIndex(2);
         w.findChild<QDial *>("dialVad")->setValue(5);
         QVERIFY(!EditorRig::testTimer(&w)->isActive());
-        // The connection changing leaves this window's button alone.
-        rig.unplug();
-        QVERIFY(test->isChecked());
+        rig.settle();
         QVERIFY(rig.liveWrites().isEmpty());
     }
 };

@@ -152,20 +152,20 @@ private Q_SLOTS:
         QCOMPARE(time(w.get())->singleStep(), 31.25);
     }
 
-    void testButtonFollowsTheConnectionAndSendsNothing()
+    void testButtonIsDisabledAndSendsNothing()
     {
         EditorRig rig;
         withDefaults(rig);
         rig.connectLink();
         auto w = open(rig, 1, 1, true);
         QAbstractButton *test = EditorRig::button(w.get(), "bTest");
-        QVERIFY(test->isEnabled());
-        test->click();
-        QVERIFY(test->isChecked());
+        QVERIFY(!test->isEnabled());
+        QCOMPARE(test->toolTip(), EditorFrame::inertTestTip());
         mode(w.get())->setCurrentIndex(0);
         QVERIFY(!EditorRig::testTimer(w.get())->isActive());
         rig.unplug();
-        QVERIFY(!test->isChecked());
+        rig.device.plug();
+        rig.connectLink();
         QVERIFY(!test->isEnabled());
         QVERIFY(rig.liveWrites().isEmpty());
     }

@@ -57,20 +57,20 @@ private Q_SLOTS:
         QCOMPARE(rig.words(Offset, 3), (QList<quint16>{0, 0, 0}));
     }
 
-    void testButtonFollowsTheConnectionAndSendsNothing()
+    void testButtonIsDisabledAndSendsNothing()
     {
         EditorRig rig;
         rig.connectLink();
         auto w = open(rig, 10, true);
         QAbstractButton *test = EditorRig::button(w.get(), "bTest");
         QCOMPARE(test->text(), QString("Тест"));
-        QVERIFY(test->isCheckable());
-        test->click();
-        QVERIFY(test->isChecked());
+        QVERIFY(!test->isEnabled());
+        QCOMPARE(test->toolTip(), EditorFrame::inertTestTip());
         w->findChild<QLineEdit *>("FLOW_0")->setText("0001");
         QVERIFY(!EditorRig::testTimer(w.get())->isActive());
         rig.unplug();
-        QVERIFY(!test->isChecked());
+        rig.device.plug();
+        rig.connectLink();
         QVERIFY(!test->isEnabled());
         QVERIFY(rig.liveWrites().isEmpty());
     }

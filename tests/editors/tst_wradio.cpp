@@ -263,17 +263,16 @@ private Q_SLOTS:
         QCOMPARE(rig.words(offset(0), 7), (QList<quint16>{0, 2, 0, 0, 1, 0, 1}));
     }
 
-    void testButtonSwitchesItselfOffAndSendsNothing()
+    void testButtonIsDisabledAndSendsNothing()
     {
         EditorRig rig;
         withDefaults(rig);
         rig.connectLink();
         auto w = open(rig, 0, 1, true);
         QAbstractButton *test = EditorRig::button(w.get(), "bTest");
-        QVERIFY(test->isEnabled());
         QCOMPARE(test->text(), QString("Контроль"));
-        test->click();
-        QVERIFY(!test->isChecked());
+        QVERIFY(!test->isEnabled());
+        QCOMPARE(test->toolTip(), EditorFrame::inertTestTip());
         get<QDial>(w.get(), "GmVolDial")->setValue(12);
         QVERIFY(!EditorRig::testTimer(w.get())->isActive());
         rig.settle();

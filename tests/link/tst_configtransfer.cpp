@@ -384,7 +384,8 @@ void TestConfigTransfer::failedFlashReadDisconnects()
     rig.settle();
 
     QCOMPARE(rig.messages(), (QStringList{"Процесс чтения конфигурации запущен", "Ошибка передачи команды: 0 ошибка=-5",
-                                          "Контроллер KORA T-530A отключен от шины USB"}));
+                                          "Контроллер KORA T-530A отключен от шины USB",
+                                          "Связь с контроллером потеряна: ошибка ввода-вывода на шине USB (-5)"}));
     QCOMPARE(rig.conn.count(), 1);
     QCOMPARE(rig.conn.at(0).at(0).toBool(), false);
     QCOMPARE(rig.err.count(), 1);

@@ -233,7 +233,8 @@ private Q_SLOTS:
         rig.thread.checkDev();
         rig.settle();
         QCOMPARE(states(rig.conn), (QList<bool>{true, false}));
-        QCOMPARE(lines(rig.mes), (QStringList{Connected, Gone}));
+        QCOMPARE(lines(rig.mes),
+                 (QStringList{Connected, Gone, "Связь с контроллером потеряна: контроллер отключен от шины USB"}));
 
         // Back on its port, it is the one opened again; the other stays untouched.
         rig.unitAt(1).plug();

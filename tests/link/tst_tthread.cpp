@@ -5,6 +5,7 @@
 #include "recordingbackend.h"
 #include "scripteddevice.h"
 #include "tmem.h"
+#include "transferfault.h"
 #include "tthread.h"
 #include "virtualcontroller.h"
 
@@ -123,9 +124,11 @@ void TestTThread::controllerWithoutIdentityIsLetGo()
     QCOMPARE(conn.count(), 2);
     QCOMPARE(conn.at(0).at(0).toBool(), true);
     QCOMPARE(conn.at(1).at(0).toBool(), false);
-    QCOMPARE(mes.count(), 3);
+    QCOMPARE(mes.count(), 4);
     QCOMPARE(mes.at(1).at(0).toString(), QString("Ошибка приема идентификатора устройства"));
     QCOMPARE(mes.at(2).at(0).toString(), QString("Контроллер KORA T-530A отключен от шины USB"));
+    QCOMPARE(mes.at(3).at(0).toString(),
+             QString("Связь с контроллером потеряна: контроллер не сообщил свою модель и версию ПО"));
 
     // The next presence check opens the controller again.
     whole = true;
@@ -145,12 +148,14 @@ void TestTThread::unplugIsReportedOnce()
     rig.device.unplug();
     rig.thread.checkDev();
     rig.settle();
-    QCOMPARE(rig.messages(), QStringList{"Контроллер KORA T-530А отключен от шины USB"});
+    // The line of record (with its Cyrillic А), then what it means to a technician.
+    QCOMPARE(rig.messages(), (QStringList{"Контроллер KORA T-530А отключен от шины USB",
+                                          "Связь с контроллером потеряна: контроллер отключен от шины USB"}));
     QCOMPARE(rig.flags(rig.conn), QList<bool>{false});
 
     rig.thread.checkDev();
     rig.settle();
-    QCOMPARE(rig.mes.count(), 1);
+    QCOMPARE(rig.mes.count(), 2);
     QCOMPARE(rig.conn.count(), 1);
 
     // Plugged back, the next check connects again.
@@ -173,9 +178,10 @@ void TestTThread::unplugWhilePollingCounters()
     rig.thread.pollReport();
     rig.settle();
     const QStringList lines = rig.messages();
-    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines.size(), 3);
     QVERIFY2(lines[0].startsWith("Ошибка передачи команды: 0 ошибка=-"), qPrintable(lines[0]));
     QCOMPARE(lines[1], QString("Контроллер KORA T-530A отключен от шины USB"));
+    QVERIFY2(lines[2].startsWith("Связь с контроллером потеряна: "), qPrintable(lines[2]));
     QCOMPARE(rig.flags(rig.conn), QList<bool>{false});
     QCOMPARE(rig.rdy.count(), 1);
 
@@ -408,7 +414,8 @@ void TestTThread::monitorStreamLostEndsTheLink()
     for (const auto &args : mes)
         lines << args.at(0).toString();
     QCOMPARE(lines, (QStringList{"Ошибка монитора= " + QString::number(result),
-                                 "Контроллер KORA T-530A отключен от шины USB"}));
+                                 "Контроллер KORA T-530A отключен от шины USB",
+                                 "Связь с контроллером потеряна: " + TransferFault::describe(result)}));
 }
 
 void TestTThread::monitorFrameThatLostBytesIsDropped_data()

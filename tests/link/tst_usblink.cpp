@@ -102,10 +102,11 @@ void TestUsbLink::startUpAnnouncesTheController()
     device.unplug();
     QVERIFY(!link.presenceCheck());
     QVERIFY(!link.isOpen());
-    QCOMPARE(events.messages.last(), QString("Контроллер KORA T-530А отключен от шины USB"));
+    QCOMPARE(events.messages.mid(1), (QStringList{"Контроллер KORA T-530А отключен от шины USB",
+                                                  "Связь с контроллером потеряна: контроллер отключен от шины USB"}));
     QCOMPARE(events.connections, (QList<bool>{true, false}));
     QVERIFY(!link.presenceCheck());
-    QCOMPARE(events.messages.size(), 2);
+    QCOMPARE(events.messages.size(), 3);
     QCOMPARE(events.connections.size(), 2);
 }
 
@@ -377,7 +378,10 @@ void TestUsbLink::identityAcceptance()
     } else {
         QVERIFY(!link.isOpen());
         QCOMPARE(events.messages.mid(1), (QStringList{QString("Ошибка передачи команды: 0 ошибка=%1").arg(-ETIMEDOUT),
-                                                      "Контроллер KORA T-530A отключен от шины USB"}));
+                                                      "Контроллер KORA T-530A отключен от шины USB",
+                                                      QString("Связь с контроллером потеряна: контроллер не ответил "
+                                                              "вовремя (%1)")
+                                                          .arg(-ETIMEDOUT)}));
     }
 }
 
@@ -494,7 +498,8 @@ void TestUsbLink::counterResetKeepsTheReplyLengths()
     QVERIFY(!link.reset(Operations::ResetChannelCounters, 5));
     QVERIFY(!link.isOpen());
     QCOMPARE(events.messages.mid(1),
-             (QStringList{"Ошибка передачи команды: 3 ошибка=0", "Контроллер KORA T-530A отключен от шины USB"}));
+             (QStringList{"Ошибка передачи команды: 3 ошибка=0", "Контроллер KORA T-530A отключен от шины USB",
+                          "Связь с контроллером потеряна: ответ контроллера пришел не полностью (0 байт)"}));
 }
 
 void TestUsbLink::failedExchangeReportsAndDisconnects()
@@ -508,16 +513,17 @@ void TestUsbLink::failedExchangeReportsAndDisconnects()
     device.unplug();
     QVERIFY(!link.command(Operations::ResetRadioCounters, 0));
     QVERIFY(!link.isOpen());
-    QCOMPARE(events.messages.size(), 3);
+    QCOMPARE(events.messages.size(), 4);
     QVERIFY(events.messages[1].startsWith("Ошибка передачи команды: 6 ошибка=-"));
     QCOMPARE(events.messages[2], QString("Контроллер KORA T-530A отключен от шины USB"));
+    QVERIFY(events.messages[3].startsWith("Связь с контроллером потеряна: контроллер пропал с шины USB"));
     QCOMPARE(events.connections, (QList<bool>{true, false}));
     // What was polled on the link ends with it.
     QCOMPARE(events.closes, 1);
 
     // Later requests find the link closed and do nothing.
     QVERIFY(!link.command(Operations::ResetRadioCounters, 0));
-    QCOMPARE(events.messages.size(), 3);
+    QCOMPARE(events.messages.size(), 4);
 }
 
 QTEST_GUILESS_MAIN(TestUsbLink)

@@ -1,11 +1,16 @@
 // Comparing the open configuration with a file and with the controller, from the File menu, and
 // opening the editor of a difference from the compare window.
 #include "configcompare.h"
+#include "identifiers.h"
 #include "mcdfile.h"
+#include "settingsdescription.h"
 #include "shellfixture.h"
 
+#include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTableWidget>
 
@@ -39,6 +44,33 @@ private:
     ConfigCompare *compareWindow(const QString &title) const
     {
         return qobject_cast<ConfigCompare *>(fx.childWindow(title));
+    }
+
+    // A shown main window comparing its new configuration with a file that differs from it in the port
+    // of IP channel 3 and in the identifiers.
+    ConfigCompare *compareWithAChangedFile(QSize mainWindow = {1200, 800})
+    {
+        fx.window->resize(mainWindow);
+        fx.window->show();
+        if (!QTest::qWaitForWindowExposed(fx.window))
+            return nullptr;
+        fx.createConfiguration(1);
+        const QString saved = dir.filePath("changed.mcd");
+        fx.prompts.fileNames << saved;
+        fx.window->saveAs();
+        editChannelPort();
+        TDev other;
+        if (McdFile::read(saved, other) != McdFile::Result::Ok)
+            return nullptr;
+        other.identifiers()[6] ^= 0x01;
+        Identifiers::setMac(other.identifiers(), {0x02, 0xA7, 0x3C, 0xD1, 0xFE, 0xDC});
+        Identifiers::setDescription(other.identifiers(), "Стойка 3, шкаф связи у северного входа");
+        if (McdFile::write(saved, other) != McdFile::Result::Ok)
+            return nullptr;
+        fx.prompts.fileNames << saved;
+        fx.window->compareFile();
+        fx.settle();
+        return compareWindow(FileWindow);
     }
 
 private slots:
@@ -156,6 +188,122 @@ private slots:
         QCOMPARE(table->rowCount(), 1);
         QCOMPARE(table->item(0, 1)->text(), "Сер. номер");
         QCOMPARE(table->item(0, 4)->text(), "Информация");
+    }
+
+    // Every column shows whole, at least as wide as its texts, without scrolling.
+    static void verifyColumnsWhole(QTableWidget *table)
+    {
+        QCoreApplication::processEvents();
+        QCOMPARE(table->horizontalScrollBar()->maximum(), 0);
+        for (int column = 0; column < table->columnCount(); ++column) {
+            int content = table->horizontalHeader()->sectionSizeHint(column);
+            for (int row = 0; row < table->rowCount(); ++row)
+                content = qMax(content, table->fontMetrics().horizontalAdvance(table->item(row, column)->text()));
+            QVERIFY2(table->columnWidth(column) >= content, qPrintable(QString::number(column)));
+            QVERIFY2(table->columnViewportPosition(column) + content <= table->viewport()->width(),
+                     qPrintable(QString::number(column)));
+        }
+    }
+
+    void opensWideEnoughForEveryColumn()
+    {
+        fx.start(true);
+        ConfigCompare *window = compareWithAChangedFile();
+        QVERIFY(window);
+        auto *table = window->findChild<QTableWidget *>("tDiff");
+        QVERIFY(table->rowCount() >= 3);
+        verifyColumnsWhole(table);
+    }
+
+    void differencesReadLaterWidenTheWindow()
+    {
+        // The controller's configuration arrives after the window opened: it grows as wide as the rows need.
+        fx.start(true);
+        fx.window->resize(1600, 900);
+        fx.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(fx.window));
+        fx.createConfiguration(1);
+        fx.window->compareController();
+        QMdiSubWindow *sub = fx.mdi()->activeSubWindow();
+        QVERIFY(sub);
+        auto *table = sub->widget()->findChild<QTableWidget *>("tDiff");
+        const int opened = sub->width();
+        fx.settle();
+        QVERIFY(table->rowCount() > 10);
+        QVERIFY(sub->width() > opened);
+        verifyColumnsWhole(table);
+    }
+
+    void aWindowNeverOpensWiderThanTheArea()
+    {
+        fx.start(true);
+        ConfigCompare *window = compareWithAChangedFile({640, 560});
+        QVERIFY(window);
+        QVERIFY(window->sizeHint().width() > fx.mdi()->viewport()->width());
+        QVERIFY(window->parentWidget()->width() <= fx.mdi()->viewport()->width());
+    }
+
+    void aDoubleClickInAMaximizedWindowOpensTheEditorInFront()
+    {
+        fx.start(true);
+        ConfigCompare *window = compareWithAChangedFile();
+        QVERIFY(window);
+        QMdiSubWindow *compare = fx.mdi()->activeSubWindow();
+        QCOMPARE(compare->widget(), window);
+        compare->showMaximized();
+        QCoreApplication::processEvents();
+        auto *table = window->findChild<QTableWidget *>("tDiff");
+        int channelRow = -1;
+        for (int row = 0; row < table->rowCount(); ++row) {
+            if (table->item(row, 4)->text() == ChannelWindow)
+                channelRow = row;
+        }
+        QVERIFY(channelRow >= 0);
+        emit table->cellDoubleClicked(channelRow, 1);
+        fx.settle();
+
+        QWidget *editor = fx.childWindow(ChannelWindow);
+        QVERIFY(editor && editor->isVisible());
+        QMdiSubWindow *sub = fx.mdi()->activeSubWindow();
+        QCOMPARE(sub->widget(), editor);
+        QVERIFY(!sub->isMaximized());
+        QCOMPARE(fx.mdi()->subWindowList(QMdiArea::StackingOrder).constLast(), sub);
+        QCOMPARE(sub->widget()->size(), QSize(400, 350));
+    }
+
+    void identityAndIdentifiersAreNamedAsTheInformationWindowNamesThem_data()
+    {
+        QTest::addColumn<int>("model");
+        QTest::newRow("LT") << 1;
+        QTest::newRow("NT") << 2;
+    }
+    void identityAndIdentifiersAreNamedAsTheInformationWindowNamesThem()
+    {
+        QFETCH(int, model);
+        fx.start(true);
+        fx.createConfiguration(model);
+        fx.activate("Информация");
+        QWidget *info = fx.childWindow("Информация");
+        QVERIFY(info);
+        QStringList shown;
+        for (const QLabel *label : info->findChildren<QLabel *>())
+            shown << label->text();
+        for (const QGroupBox *box : info->findChildren<QGroupBox *>())
+            shown << box->title();
+        const SettingsDescription &description =
+            SettingsDescription::of(fx.window->configuration().image()->modelWord());
+        int named = 0;
+        for (const SettingField &field : description.fields()) {
+            if (description.group(field).section == SettingGroup::Block)
+                continue;
+            QVERIFY2(std::any_of(shown.cbegin(), shown.cend(),
+                                 [&](const QString &text) {
+                                     return text == field.label + ":" || text.startsWith(field.label + ", ");
+                                 }),
+                     qPrintable(field.label));
+            ++named;
+        }
+        QCOMPARE(named, 8);
     }
 };
 

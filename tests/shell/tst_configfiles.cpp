@@ -1,5 +1,6 @@
 #include "devimage.h"
 #include "shellfixture.h"
+#include "titlefit.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -92,7 +93,9 @@ void TestConfigFiles::newConfigurationDialog()
         seen << box->itemText(0) << box->itemText(1);
         seen << dialog->findChild<QPushButton *>("bSet")->text();
         seen << dialog->findChild<QPushButton *>("bClose")->text();
-        if (dialog->minimumSize() != QSize(280, 110) || dialog->maximumSize() != QSize(280, 110) ||
+        // As wide as its title needs, never narrower than it was drawn.
+        if (dialog->minimumSize() != dialog->maximumSize() || dialog->maximumHeight() != 110 ||
+            dialog->minimumWidth() < std::max(280, TitleFit::width(dialog)) ||
             !dialog->testAttribute(Qt::WA_DeleteOnClose) || dialog->windowModality() != Qt::ApplicationModal) {
             seen << "wrong frame";
         }

@@ -1,3 +1,4 @@
+#include "editorframe.h"
 #include "shellfixture.h"
 #include "windowcatalog.h"
 #include "wmux.h"
@@ -108,8 +109,9 @@ private Q_SLOTS:
         QCOMPARE(window->metaObject()->className(), className.toLatin1());
         QCOMPARE(window->minimumSize(), QSize(400, 350));
         QCOMPARE(window->maximumSize(), QSize(400, 350));
+        // Connected, a test button works, or says why it cannot.
         if (auto *test = window->findChild<QAbstractButton *>("bTest"))
-            QVERIFY(test->isEnabled());
+            QVERIFY(test->isEnabled() != (test->toolTip() == EditorFrame::inertTestTip()));
         // A second activation raises it.
         fx.activate(name);
         QCOMPARE(fx.mdi()->subWindowList().size(), 1);

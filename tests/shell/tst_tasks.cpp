@@ -32,6 +32,7 @@ private Q_SLOTS:
     void loadActionOpensTheDspTask();
     void secondLoadOfAKindWaits();
     void quitWaitsForARunningLoad();
+    void cancelledLoadGoesOnInSight();
     void cancelledFileDialogOpensNothing();
     void unreadableFileIsReported_data();
     void unreadableFileIsReported();
@@ -181,12 +182,15 @@ void TestTasks::quitWaitsForARunningLoad()
     QWidget *load = fx.childWindow(DspName);
     QVERIFY(load);
 
-    // Neither the program nor the window commands close the window while its load runs.
+    // Neither the program nor the window commands close the window while its load runs; the refusal is
+    // shown where the user looks, and logged.
+    const QString refusal("Программа не закрыта: идёт загрузка ПО DSP. Закройте программу после её окончания.");
     QVERIFY(!fx.window->close());
     QVERIFY(fx.window);
     QVERIFY(fx.childWindow(DspName));
-    QCOMPARE(fx.logLines().first(), QString("Программа не закрыта: в окне «Задачи - Загрузить DSP ПО» идёт загрузка. "
-                                            "Закройте программу после её окончания."));
+    QCOMPARE(fx.logLines().first(), refusal);
+    QCOMPARE(fx.prompts.warnings.size(), 1);
+    QCOMPARE(fx.prompts.warnings.constLast().text, refusal);
     fx.mdi()->closeAllSubWindows();
     QVERIFY(fx.childWindow(DspName));
     QVERIFY(fx.window->worker()->isLoading(TThread::MemDsp));
@@ -194,6 +198,42 @@ void TestTasks::quitWaitsForARunningLoad()
     // Ended, it closes like any other window, and so does the program.
     fx.settle();
     QCOMPARE(load->findChild<QPushButton *>("bClose")->text(), QString("Закрыть"));
+    QVERIFY(fx.window->close());
+}
+
+// "Отменить" closes the window but not the load: the user is told so, the status bar follows the load to
+// its end, and the program will not end before it.
+void TestTasks::cancelledLoadGoesOnInSight()
+{
+    prepare(true);
+    fx.prompts.fileNames = {firmware("a.rom", 64 * 1024)};
+    fx.activate(DspName);
+    QWidget *load = fx.childWindow(DspName);
+    QVERIFY(load);
+    auto *state = fx.window->findChild<QLabel *>("loadState");
+    auto *progress = fx.window->findChild<QProgressBar *>("loadProgress");
+    QVERIFY(state->isVisibleTo(fx.window));
+    QCOMPARE(state->text(), QString("Загрузка ПО DSP"));
+    QCOMPARE(progress->maximum(), 64 * 1024);
+
+    load->findChild<QPushButton *>("bClose")->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!fx.childWindow(DspName));
+    QCOMPARE(fx.prompts.warnings.size(), 1);
+    QCOMPARE(fx.prompts.warnings.constLast().text,
+             QString("Загрузка ПО DSP продолжается: начатую загрузку прервать нельзя. Её ход показан в строке "
+                     "состояния главного окна."));
+    QVERIFY(state->isVisibleTo(fx.window));
+
+    // Out of sight, it still keeps the program from ending.
+    QVERIFY(!fx.window->close());
+    QCOMPARE(fx.prompts.warnings.constLast().text,
+             QString("Программа не закрыта: идёт загрузка ПО DSP. Закройте программу после её окончания."));
+
+    fx.settle();
+    QVERIFY(!state->isVisibleTo(fx.window));
+    QCOMPARE(fx.status(), QString("Загрузка ПО DSP окончена"));
+    QCOMPARE(fx.device->flash(0, 16), QByteArray(16, '\x5A'));
     QVERIFY(fx.window->close());
 }
 

@@ -4,6 +4,7 @@
 #include "emulatedusbbus.h"
 #include "emulatedusbdevice.h"
 #include "eventlog.h"
+#include "faultybackend.h"
 #include "libusbbackend.h"
 #include "realclock.h"
 #include "recordingbackend.h"
@@ -166,7 +167,8 @@ private Q_SLOTS:
         QVERIFY(bus->requests().contains("0x81 ended by the removal"));
         // libusb on Linux ends the transfer with LIBUSB_ERROR_NO_DEVICE: -ENXIO as libusb 0.1 numbered it.
         QCOMPARE(usb.transfers().last().result, -ENXIO);
-        QCOMPARE(messages(mes), (QStringList{"Ошибка передачи команды: 0 ошибка=-6", Disconnected}));
+        QCOMPARE(messages(mes), (QStringList{"Ошибка передачи команды: 0 ошибка=-6", Disconnected,
+                                             "Связь с контроллером потеряна: контроллер пропал с шины USB (-6)"}));
         controller->setReplyDelayMs(0);
 
         // Plugged back, libusb's hot-plug event brings the presence check that connects again.
@@ -176,6 +178,52 @@ private Q_SLOTS:
         QCOMPARE(messages(mes).last(), Connected);
         thread.stopDev();
         thread.wait();
+    }
+
+    // A transfer error breaks the link; the next presence check opens the device again through libusb
+    // and starts over with the size exchange and the identity, and the next job runs.
+    void transferErrorAndCleanReconnection()
+    {
+        LibusbBackend libusb;
+        FaultyBackend usb(libusb, clock, 11);
+        TThread thread(&usb, &clock);
+        QSignalSpy mes(&thread, &TThread::mes);
+        QSignalSpy conn(&thread, &TThread::conn);
+        QSignalSpy read(&thread, &TThread::readStp);
+        thread.checkDev();
+        thread.wait();
+        QCOMPARE(conn.count(), 1);
+
+        thread.addReport(0, 0);
+        thread.wait();
+        usb.failTransfer(usb.transferCount() + 2, -EIO);
+        thread.pollReport();
+        thread.wait();
+        QCOMPARE(conn.count(), 2);
+        QCOMPARE(messages(mes).mid(messages(mes).size() - 3),
+                 (QStringList{"Ошибка передачи команды: 0 ошибка=-5", Disconnected,
+                              "Связь с контроллером потеряна: ошибка ввода-вывода на шине USB (-5)"}));
+
+        const qsizetype requestsBefore = bus->requests().size();
+        const qsizetype commandsBefore = controller->commands().size();
+        thread.checkDev();
+        thread.wait();
+        QCOMPARE(conn.count(), 3);
+        QCOMPARE(conn.last().at(0).toBool(), true);
+        // Opened anew: configuration 2 and interface 0 taken again, then the size exchange and the identity.
+        const QStringList requests = bus->requests().mid(requestsBefore);
+        QVERIFY2(requests.contains("SETCONFIGURATION 2") && requests.contains("CLAIMINTERFACE 0"),
+                 qPrintable(requests.join(", ")));
+        const QList<Pkt> commands = controller->commands().mid(commandsBefore);
+        QVERIFY(commands.size() >= 2);
+        QCOMPARE(commands.at(0).Op, quint8(2));
+        QCOMPARE(commands.at(1).Op, quint8(3));
+
+        thread.readDev();
+        QTRY_COMPARE_WITH_TIMEOUT(read.count(), 1, 20000);
+        std::unique_ptr<TDev> dev(read.at(0).at(0).value<TDev *>());
+        QCOMPARE(QByteArray(reinterpret_cast<const char *>(dev->identifiers()), TDev::IdentifiersSize),
+                 controller->flash(0x60000, TDev::IdentifiersSize));
     }
 };
 

@@ -15,6 +15,7 @@
 #include "clogedit.h"
 #include "configuration.h"
 #include "mcdfile.h"
+#include "tthread.h"
 #include "windowcatalog.h"
 #include "workflowrig.h"
 
@@ -533,6 +534,14 @@ void TestWorkflowSoak::quit()
     const bool modified = window()->isWindowModified();
     bool closed = false;
     timed([&] { closed = window()->close(); });
+    // A window that went out of sight closes by itself once the worker has finished its exchange.
+    if (!closed && !window()->isVisible()) {
+        const TThread *worker = window()->findChild<TThread *>();
+        if (!QTest::qWaitFor([&] { return !worker->isRunning(); }, 10000))
+            fail(QStringLiteral("the worker did not stop after a quit"));
+        QCoreApplication::processEvents();
+        closed = true;
+    }
     ++figures.quits;
     if (!closed) {
         ++figures.quitsRefused;
