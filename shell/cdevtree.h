@@ -13,8 +13,8 @@ public:
 
     QSize sizeHint() const override;
 
-    // Adds the items offered for a model at an access level and enters the window name and code
-    // of every item that opens a window into the window table.
+    // Adds the window catalog's items offered for a model at an access level, in the catalog's order,
+    // and enters the window name and code of every item into the window table.
     void fill(quint16 model, quint8 level, QMap<QString, int> &winTable);
 
     // The parent's text, " - " and the item's text; the item's text alone at the top level.
@@ -28,11 +28,6 @@ protected:
 
 private:
     QTreeWidgetItem *addItem(QTreeWidgetItem *parent, const QString &text, const char *icon);
-    void addWindowItem(QTreeWidgetItem *parent, const QString &text, const char *icon, quint32 code);
-    void addTasks(quint8 level);
-    void addNetwork(quint8 level);
-    void addRadio(bool lt, quint8 level);
-    void addMonitoring(quint8 level);
-
-    QMap<QString, int> *table = nullptr;
+    // The child folder of that text, made when there is none yet.
+    QTreeWidgetItem *folder(QTreeWidgetItem *parent, const QString &text, const char *icon);
 };

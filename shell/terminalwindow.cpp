@@ -9,6 +9,7 @@
 #include "loadprogress.h"
 #include "logdock.h"
 #include "mainactions.h"
+#include "openwindowsmenu.h"
 #include "quitsequence.h"
 #include "recentfiles.h"
 #include "reconnector.h"
@@ -78,6 +79,7 @@ TerminalWindow::TerminalWindow(UsbBackend *usb, Clock *clock, QWidget *parent)
     connect(tthread, &TThread::mes, this, &TerminalWindow::log);
     acts->windowMenu->addSeparator();
     acts->windowMenu->addAction(logDock->toggleViewAction());
+    new OpenWindowsMenu(acts->windowMenu, mdiArea);
 
     statusLine = new StatusLine(statusBar());
     loadProgress = new LoadProgress(tthread, statusBar());

@@ -19,7 +19,6 @@
 #include "report.h"
 #include "reportch.h"
 #include "reportrad.h"
-#include "terminalwindow.h"
 #include "trace.h"
 #include "treport.h"
 #include "tthread.h"
@@ -29,6 +28,7 @@
 #include "wdecoder.h"
 #include "wencoder.h"
 #include "wgpio.h"
+#include "windowhost.h"
 #include "winfo.h"
 #include "winput.h"
 #include "wlink.h"
@@ -39,6 +39,7 @@
 #include "wradio.h"
 #include "wrecord.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <algorithm>
 #include <array>
@@ -57,10 +58,10 @@ template <class Window> QWidget *WindowContext::adopt(Window *window) const
 {
     // t530ctl builds editors for a new image's defaults without a main window to close them.
     if (host) {
-        QObject::connect(window, &Window::reqClose, host, &TerminalWindow::closeWin);
+        QObject::connect(window, &Window::reqClose, host, &WindowHost::closeRequested);
         // A window that writes files tells the log about them.
         if constexpr (requires { &Window::mes; }) {
-            QObject::connect(window, &Window::mes, host, &TerminalWindow::mes);
+            QObject::connect(window, &Window::mes, host, &WindowHost::mes);
         }
     }
     return window;
@@ -70,12 +71,17 @@ namespace {
 using Catalog = WindowCatalog;
 using Context = WindowContext;
 
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("WindowCatalog", text);
+}
+
 // Asks for a firmware file for a flash of capacity bytes and reads it whole; none when cancelled, or
 // after a warning when it is unreadable, not a regular file or larger than the flash.
 std::optional<QByteArray> readFirmware(const Context &c, const QString &filter, qint64 capacity)
 {
-    QWidget *parent = c.host;
-    const QString path = c.prompts->openFileName(parent, TerminalWindow::tr("Открыть файл"), filter);
+    QWidget *parent = c.host->window();
+    const QString path = c.prompts->openFileName(parent, tr("Открыть файл"), filter);
     if (path.isEmpty()) {
         return std::nullopt;
     }
@@ -89,13 +95,15 @@ std::optional<QByteArray> readFirmware(const Context &c, const QString &filter, 
 }
 
 // A load of a kind runs until its outcome arrives: a second one would follow the first one's signals.
-// True, after a line in the log, while one does.
+// True while one does, after the refusal was logged and shown.
 bool loadRuns(const Context &c, TThread::MemIndex record, const QString &what)
 {
     if (!c.thread->isLoading(record)) {
         return false;
     }
-    emit c.host->mes(TerminalWindow::tr("Новая загрузка не начата: ещё идёт загрузка ") + what + ".");
+    const QString text = tr("Новая загрузка не начата: ещё идёт загрузка ") + what + ".";
+    emit c.host->mes(text);
+    c.prompts->warning(c.host->window(), Prompts::titleOf(c.host->window()), text);
     return true;
 }
 
@@ -109,9 +117,9 @@ bool confirmOverwrite(const Context &c, const QString &question, const QString &
         const quint16 *ident = c.thread->report()->ident;
         std::copy(ident, ident + controller.identity.size(), controller.identity.begin());
     }
-    const QString named = controller.model() + TerminalWindow::tr(", процессор S/N ") + controller.processorSerial();
-    return c.prompts->question(c.host, Prompts::titleOf(c.host), question.arg(named) + QLatin1Char('\n') + replaced,
-                               TerminalWindow::tr("&Да"), TerminalWindow::tr("&Нет"));
+    const QString named = controller.model() + tr(", процессор S/N ") + controller.processorSerial();
+    return c.prompts->question(c.host->window(), Prompts::titleOf(c.host->window()),
+                               question.arg(named) + QLatin1Char('\n') + replaced, tr("&Да"), tr("&Нет"));
 }
 
 QWidget *openRead(const Context &c)
@@ -124,11 +132,11 @@ QWidget *openRead(const Context &c)
 
 QWidget *openDspLoad(const Context &c)
 {
-    if (loadRuns(c, TThread::MemDsp, TerminalWindow::tr("ПО DSP"))) {
+    if (loadRuns(c, TThread::MemDsp, tr("ПО DSP"))) {
         return nullptr;
     }
     const std::optional<QByteArray> firmware =
-        readFirmware(c, TerminalWindow::tr("ПО DSP контроллера (*.rom);;Все файлы (*.*)"), FlashProgrammer::FlashSize);
+        readFirmware(c, tr("ПО DSP контроллера (*.rom);;Все файлы (*.*)"), FlashProgrammer::FlashSize);
     if (!firmware) {
         return nullptr;
     }
@@ -141,11 +149,11 @@ QWidget *openDspLoad(const Context &c)
 
 QWidget *openMcuLoad(const Context &c)
 {
-    if (loadRuns(c, TThread::MemMcu, TerminalWindow::tr("ПО MCU"))) {
+    if (loadRuns(c, TThread::MemMcu, tr("ПО MCU"))) {
         return nullptr;
     }
     const std::optional<QByteArray> firmware =
-        readFirmware(c, TerminalWindow::tr("ПО MCU контроллера (*.bin);;Все файлы (*.*)"), McuBootLoader::FlashSize);
+        readFirmware(c, tr("ПО MCU контроллера (*.bin);;Все файлы (*.*)"), McuBootLoader::FlashSize);
     // The boot loader is reached only through a connected controller.
     return firmware && c.connected ? c.adopt(new LoadMcu(c.thread, *firmware)) : nullptr;
 }
@@ -174,7 +182,7 @@ quint8 outputChannel(quint8 index)
 
 QWidget *openOscilloscope(const Context &c)
 {
-    return c.adopt(new Oscilloscope(c.host, c.thread, c.index, c.connected, *c.prompts));
+    return c.adopt(new Oscilloscope(c.host->window(), c.thread, c.index, c.connected, *c.prompts));
 }
 
 // The window name of the tree item that edits a difference: the window of its block view, the
@@ -199,15 +207,15 @@ ConfigCompare::Locator treeItems(const Context &c)
 
 QWidget *adoptCompare(const Context &c, ConfigCompare *window)
 {
-    QObject::connect(window, &ConfigCompare::openItem, c.host, &TerminalWindow::openWin);
+    QObject::connect(window, &ConfigCompare::openItem, c.host, &WindowHost::openRequested);
     return c.adopt(window);
 }
 
 QWidget *openCompareFile(const Context &c)
 {
-    QWidget *parent = c.host;
-    const QString path = c.prompts->openFileName(parent, TerminalWindow::tr("Сравнить с файлом"),
-                                                 TerminalWindow::tr("файл конфигурации (*.mcd);;Все файлы (*.*)"));
+    QWidget *parent = c.host->window();
+    const QString path =
+        c.prompts->openFileName(parent, tr("Сравнить с файлом"), tr("файл конфигурации (*.mcd);;Все файлы (*.*)"));
     if (path.isEmpty()) {
         return nullptr;
     }
@@ -225,9 +233,18 @@ QWidget *openCompareController(const Context &c)
     return adoptCompare(c, new ConfigCompare(c.image, c.thread, c.connected, treeItems(c)));
 }
 
+// The tree's folders. The decoders' folder begins with a Latin A, as their window names do.
+constexpr const char *TasksFolder = "Задачи";
+constexpr const char *NetworkFolder = "Сеть";
+constexpr const char *RadioFolder = "Радио";
+constexpr const char *RadioPortFolder = "Радио %1";
+constexpr const char *DecodersFolder = "Aудио декодеры";
+constexpr const char *GpioFolder = "GPIO";
+constexpr const char *StatisticsFolder = "Статистика";
+constexpr const char *MonitorFolder = "Монитор";
+
 constexpr int Channels = 8;
 constexpr int Radios = 2;
-constexpr int Ports = 2;
 constexpr int MonitorPairs = 2;
 constexpr int Free = Catalog::NeedsNothing;
 constexpr int Connected = Catalog::NeedsConnection;
@@ -235,78 +252,246 @@ constexpr int Loaded = Catalog::NeedsConfiguration;
 constexpr int ConnectedLoaded = Catalog::NeedsConnection | Catalog::NeedsConfiguration;
 using Type = WindowCode;
 using Block = BlockView;
+using Models = Catalog::Models;
 } // namespace
 
 const QList<WindowCatalog::Row> &WindowCatalog::rows()
 {
     // Rows without a factory belong to windows not built yet: they open nothing.
     static const QList<Row> all{
-        {Type::Task, TaskId::Read, Connected, 1, openRead},
-        {Type::Task, TaskId::Write, ConnectedLoaded, 1,
+        {Type::Task,
+         TaskId::Read,
+         {.text = "Прочитать", .icon = "db_read.png", .folder = TasksFolder, .folderIcon = "db_task.png"},
+         Connected,
+         1,
+         openRead},
+        {Type::Task,
+         TaskId::Write,
+         {.text = "Записать", .icon = "db_save.png", .folder = TasksFolder, .folderIcon = "db_task.png"},
+         ConnectedLoaded,
+         1,
          [](const Context &c) -> QWidget * {
-             if (loadRuns(c, TThread::MemDev, TerminalWindow::tr("конфигурации")) ||
-                 !confirmOverwrite(c, TerminalWindow::tr("Записать конфигурацию в контроллер %1?"),
-                                   TerminalWindow::tr("Конфигурация, которая сейчас в нём, будет заменена."))) {
+             if (loadRuns(c, TThread::MemDev, tr("конфигурации")) ||
+                 !confirmOverwrite(c, tr("Записать конфигурацию в контроллер %1?"),
+                                   tr("Конфигурация, которая сейчас в нём, будет заменена."))) {
                  return nullptr;
              }
              c.config->beginWrite(TDev::RecordOffset, TDev::RecordSize);
              return c.adopt(new LoadDev(c.thread, c.image));
          }},
-        {Type::Task, TaskId::LoadDsp, Free, 1, openDspLoad},
-        {Type::Task, TaskId::LoadMcu, Free, 1, openMcuLoad},
-        {Type::Task, TaskId::LoadIdentifiers, ConnectedLoaded, 1,
+        {Type::Task,
+         TaskId::LoadDsp,
+         {.text = "Загрузить DSP ПО",
+          .icon = "db_serv.png",
+          .folder = TasksFolder,
+          .folderIcon = "db_task.png",
+          .right = AccessLevel::LoadFirmware},
+         Free,
+         1,
+         openDspLoad},
+        {Type::Task,
+         TaskId::LoadMcu,
+         {.text = "Загрузить MCU ПО",
+          .icon = "db_serv.png",
+          .folder = TasksFolder,
+          .folderIcon = "db_task.png",
+          .right = AccessLevel::LoadFirmware},
+         Free,
+         1,
+         openMcuLoad},
+        {Type::Task,
+         TaskId::LoadIdentifiers,
+         {.text = "Загрузить ID",
+          .icon = "db_serv.png",
+          .folder = TasksFolder,
+          .folderIcon = "db_task.png",
+          .right = AccessLevel::WriteIdentifiers},
+         ConnectedLoaded,
+         1,
          [](const Context &c) -> QWidget * {
-             if (loadRuns(c, TThread::MemBrd, TerminalWindow::tr("идентификаторов")) ||
-                 !confirmOverwrite(c, TerminalWindow::tr("Записать идентификаторы в контроллер %1?"),
-                                   TerminalWindow::tr("Его серийный номер, дата, MAC-адрес и описание будут заменены "
-                                                      "значениями открытой конфигурации."))) {
+             if (loadRuns(c, TThread::MemBrd, tr("идентификаторов")) ||
+                 !confirmOverwrite(c, tr("Записать идентификаторы в контроллер %1?"),
+                                   tr("Его серийный номер, дата, MAC-адрес и описание будут заменены "
+                                      "значениями открытой конфигурации."))) {
                  return nullptr;
              }
              c.config->beginWrite(TDev::IdentifiersOffset, TDev::IdentifiersSize);
              return c.adopt(new LoadBrd(c.thread, c.image->identifiers(), TDev::IdentifiersSize));
          }},
 
-        {Type::Net, NetId::Link, Loaded, Channels,
+        {Type::Net,
+         NetId::Link,
+         {.text = "IP Канал %1", .icon = "net_channel.png", .folder = NetworkFolder, .folderIcon = "net.png"},
+         Loaded,
+         Block::count(Block::Link),
          [](const Context &c) {
              return c.adopt(new WLink(c.thread, c.modelWord(), c.block, c.index, c.level, *c.prompts));
          },
          Block::Link},
-        {Type::Net, NetId::Mux, Loaded, 1,
-         [](const Context &c) { return c.adopt(new WMux(c.modelWord(), c.block, c.level)); }, Block::Mux},
-        {Type::Net, NetId::Mac, Loaded, 1,
+        {Type::Net,
+         NetId::Mux,
+         {.text = "Коммутатор", .icon = "mux.png", .folder = NetworkFolder, .folderIcon = "net.png"},
+         Loaded,
+         1,
+         [](const Context &c) { return c.adopt(new WMux(c.modelWord(), c.block, c.level)); },
+         Block::Mux},
+        {Type::Net,
+         NetId::Mac,
+         {.text = "MAC",
+          .icon = "link.png",
+          .folder = NetworkFolder,
+          .folderIcon = "net.png",
+          .right = AccessLevel::EditHardware},
+         Loaded,
+         1,
          [](const Context &c) { return c.adopt(new WMac(c.thread, c.modelWord(), c.block, c.level, c.connected)); },
          Block::Mac},
-        {Type::Net, NetId::Phy, Loaded, 1,
+        {Type::Net,
+         NetId::Phy,
+         {.text = "Драйвер", .icon = "phy.png", .folder = NetworkFolder, .folderIcon = "net.png"},
+         Loaded,
+         1,
          [](const Context &c) { return c.adopt(new WPhy(c.thread, c.modelWord(), c.block, c.level, c.connected)); },
          Block::Phy},
 
-        {Type::Radio, RadioId::Codec, Loaded, 1, [](const Context &c) { return c.adopt(new WCodec(c.block, c.level)); },
+        {Type::Radio,
+         RadioId::Codec,
+         {.text = "Кодек",
+          .icon = "codec.png",
+          .folder = RadioFolder,
+          .folderIcon = "radio.png",
+          .right = AccessLevel::EditHardware},
+         Loaded,
+         1,
+         [](const Context &c) { return c.adopt(new WCodec(c.block, c.level)); },
          Block::Codec},
-        {Type::Radio, RadioId::Settings, Loaded, Radios,
+        {Type::Radio,
+         RadioId::Settings,
+         {.text = "Параметры",
+          .icon = "radio_port.png",
+          .folder = RadioFolder,
+          .folderIcon = "radio.png",
+          .subfolder = RadioPortFolder,
+          .subfolderIcon = "radio.png",
+          .ltCount = 1},
+         Loaded,
+         Block::count(Block::Radio),
          [](const Context &c) {
              return c.adopt(new WRadio(c.thread, c.modelWord(), c.block, c.index, c.level, c.connected));
          },
          Block::Radio},
-        {Type::Radio, RadioId::MicrophoneInput, Loaded, Radios, openInput, Block::Input},
-        {Type::Radio, RadioId::ReceiverOutput, Loaded, Radios, openOutput, Block::Output},
-        {Type::Radio, RadioId::HeadsetOutput, Loaded, Radios, openOutput, Block::Output, headsetOutput},
-        {Type::Radio, RadioId::ReceiverInput, Loaded, Radios, openInput, Block::Input},
-        {Type::Radio, RadioId::MicrophoneOutput, Loaded, Radios, openOutput, Block::Output},
-        {Type::Radio, RadioId::Encoder, Loaded, Radios,
+        {Type::Radio,
+         RadioId::MicrophoneInput,
+         {.text = "Вход микрофона",
+          .icon = "mic.png",
+          .folder = RadioFolder,
+          .folderIcon = "radio.png",
+          .subfolder = RadioPortFolder,
+          .subfolderIcon = "radio.png",
+          .models = Models::LT},
+         Loaded,
+         Block::count(Block::Input),
+         openInput,
+         Block::Input},
+        {Type::Radio,
+         RadioId::ReceiverOutput,
+         {.text = "Выход приемника",
+          .icon = "transmit.png",
+          .folder = RadioFolder,
+          .folderIcon = "radio.png",
+          .subfolder = RadioPortFolder,
+          .subfolderIcon = "radio.png",
+          .models = Models::LT},
+         Loaded,
+         Radios,
+         openOutput,
+         Block::Output},
+        {Type::Radio,
+         RadioId::HeadsetOutput,
+         {.text = "Выход гарнитуры",
+          .icon = "cast.png",
+          .folder = RadioFolder,
+          .folderIcon = "radio.png",
+          .subfolder = RadioPortFolder,
+          .subfolderIcon = "radio.png",
+          .models = Models::LT},
+         Loaded,
+         Radios,
+         openOutput,
+         Block::Output,
+         headsetOutput},
+        {Type::Radio,
+         RadioId::ReceiverInput,
+         {.text = "Вход приемника",
+          .icon = "transmit.png",
+          .folder = RadioFolder,
+          .folderIcon = "radio.png",
+          .subfolder = RadioPortFolder,
+          .subfolderIcon = "radio.png",
+          .models = Models::NT},
+         Loaded,
+         Block::count(Block::Input),
+         openInput,
+         Block::Input},
+        {Type::Radio,
+         RadioId::MicrophoneOutput,
+         {.text = "Выход микрофона",
+          .icon = "mic.png",
+          .folder = RadioFolder,
+          .folderIcon = "radio.png",
+          .subfolder = RadioPortFolder,
+          .subfolderIcon = "radio.png",
+          .models = Models::NT},
+         Loaded,
+         Radios,
+         openOutput,
+         Block::Output},
+        {Type::Radio,
+         RadioId::Encoder,
+         {.text = "Аудио кодер",
+          .icon = "encoder.png",
+          .folder = RadioFolder,
+          .folderIcon = "radio.png",
+          .subfolder = RadioPortFolder,
+          .subfolderIcon = "radio.png"},
+         Loaded,
+         Block::count(Block::Encoder),
          [](const Context &c) { return c.adopt(new WEncoder(c.thread, c.block, c.level, c.connected)); },
          Block::Encoder},
-        {Type::Radio, RadioId::Decoder, Loaded, Channels,
+        {Type::Radio,
+         RadioId::Decoder,
+         {.text = "Канал %1",
+          .icon = "decoder_ch.png",
+          .folder = RadioFolder,
+          .folderIcon = "radio.png",
+          .subfolder = DecodersFolder,
+          .subfolderIcon = "decoder.png"},
+         Loaded,
+         Block::count(Block::Decoder),
          [](const Context &c) { return c.adopt(new WDecoder(c.thread, c.block, c.index, c.level, c.connected)); },
          Block::Decoder},
 
-        {Type::Gpio, 0, Loaded, Ports,
+        {Type::Gpio,
+         0,
+         {.text = "Порт %1", .icon = "gpio.png", .folder = GpioFolder, .folderIcon = "gpio.png"},
+         Loaded,
+         Block::count(Block::Gpio),
          [](const Context &c) {
              return c.adopt(new WGpio(c.thread, c.modelWord(), c.block, c.index, c.level, c.connected));
          },
          Block::Gpio},
-        {Type::Amp, 0, Loaded, 1,
-         [](const Context &c) { return c.adopt(new WAmp(c.thread, c.block, c.level, c.connected)); }, Block::Amp},
-        {Type::Record, 0, Loaded, 1,
+        {Type::Amp,
+         0,
+         {.text = "Усилитель НЧ", .icon = "sound.png", .models = Models::LT},
+         Loaded,
+         1,
+         [](const Context &c) { return c.adopt(new WAmp(c.thread, c.block, c.level, c.connected)); },
+         Block::Amp},
+        {Type::Record,
+         0,
+         {.text = "Регистратор", .icon = "recorder_ctrl.png"},
+         Loaded,
+         1,
          [](const Context &c) {
              // The recorder's block is its selector; its levels are output selector 4's bytes.
              return c.adopt(new WRecord(c.thread, c.modelWord(), c.block, c.workingAt(BlockView::RecordLevelOffset),
@@ -314,26 +499,70 @@ const QList<WindowCatalog::Row> &WindowCatalog::rows()
          },
          Block::Record},
 
-        {Type::Report, ReportId::Controller, Free, 1,
-         [](const Context &c) { return c.adopt(new Report(c.host, c.thread, c.index, c.connected)); }},
-        {Type::Report, ReportId::Channel, Free, Channels,
-         [](const Context &c) { return c.adopt(new ReportCh(c.host, c.thread, c.index, c.connected)); }},
-        {Type::Report, ReportId::Radio, Free, Radios,
-         [](const Context &c) { return c.adopt(new ReportRad(c.host, c.thread, c.index, c.connected)); }},
+        {Type::Report,
+         ReportId::Controller,
+         {.text = "Общая", .icon = "report.png", .folder = StatisticsFolder, .folderIcon = "report.png"},
+         Free,
+         1,
+         [](const Context &c) { return c.adopt(new Report(c.host->window(), c.thread, c.index, c.connected)); }},
+        {Type::Report,
+         ReportId::Radio,
+         {.text = "Радио %1", .icon = "report.png", .folder = StatisticsFolder, .folderIcon = "report.png"},
+         Free,
+         Radios,
+         [](const Context &c) { return c.adopt(new ReportRad(c.host->window(), c.thread, c.index, c.connected)); }},
+        {Type::Report,
+         ReportId::Channel,
+         {.text = "IP Канал %1", .icon = "report.png", .folder = StatisticsFolder, .folderIcon = "report.png"},
+         Free,
+         Channels,
+         [](const Context &c) { return c.adopt(new ReportCh(c.host->window(), c.thread, c.index, c.connected)); }},
 
-        {Type::Monitor, MonitorId::Input, Free, MonitorPairs, openOscilloscope},
-        {Type::Monitor, MonitorId::Output, Free, MonitorPairs, openOscilloscope, std::nullopt, outputChannel},
-        {Type::Monitor, MonitorId::Trace, Free, 1,
-         [](const Context &c) { return c.adopt(new Trace(c.host, c.thread, c.connected, *c.prompts)); }},
+        {Type::Monitor,
+         MonitorId::Input,
+         {.text = "Сигнал вход %1",
+          .icon = "channel.png",
+          .folder = MonitorFolder,
+          .folderIcon = "monitor.png",
+          .firstNumber = 0},
+         Free,
+         MonitorPairs,
+         openOscilloscope},
+        {Type::Monitor,
+         MonitorId::Output,
+         {.text = "Сигнал выход %1",
+          .icon = "channel.png",
+          .folder = MonitorFolder,
+          .folderIcon = "monitor.png",
+          .firstNumber = 0},
+         Free,
+         MonitorPairs,
+         openOscilloscope,
+         std::nullopt,
+         outputChannel},
+        {Type::Monitor,
+         MonitorId::Trace,
+         {.text = "Трассировка",
+          .icon = "trace.png",
+          .folder = MonitorFolder,
+          .folderIcon = "monitor.png",
+          .right = AccessLevel::Trace},
+         Free,
+         1,
+         [](const Context &c) { return c.adopt(new Trace(c.host->window(), c.thread, c.connected, *c.prompts)); }},
 
-        {Type::Info, 0, Loaded, 1,
+        {Type::Info,
+         0,
+         {.text = "Информация", .icon = "info.png"},
+         Loaded,
+         1,
          [](const Context &c) {
              // The identifiers block is edited in the image itself.
              return c.adopt(new WInfo(c.modelWord(), c.image->identifiers(), c.level));
          }},
-        {Type::About, 0, Free, 1, [](const Context &c) { return c.adopt(new WAbout(c.host)); }},
-        {Type::Compare, CompareId::File, Loaded, 1, openCompareFile},
-        {Type::Compare, CompareId::Controller, ConnectedLoaded, 1, openCompareController},
+        {Type::About, 0, {}, Free, 1, [](const Context &c) { return c.adopt(new WAbout(c.host->window())); }},
+        {Type::Compare, CompareId::File, {}, Loaded, 1, openCompareFile},
+        {Type::Compare, CompareId::Controller, {}, ConnectedLoaded, 1, openCompareController},
     };
     return all;
 }

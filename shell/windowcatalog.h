@@ -1,5 +1,6 @@
 #pragma once
 
+#include "accesslevel.h"
 #include "blockview.h"
 #include "devimage.h"
 #include "windowcode.h"
@@ -11,14 +12,14 @@ class Configuration;
 class Prompts;
 class QWidget;
 struct TDev;
-class TerminalWindow;
 class TThread;
+class WindowHost;
 
 // What a window's factory is given to build its window.
 struct WindowContext
 {
-    // Receives the window's reqClose; parent and title of the dialogs a factory asks.
-    TerminalWindow *host = nullptr;
+    // Receives the window's requests; parent and title of the dialogs a factory asks.
+    WindowHost *host = nullptr;
     TThread *thread = nullptr;
     Configuration *config = nullptr;
     Prompts *prompts = nullptr;
@@ -42,9 +43,10 @@ struct WindowContext
     template <class Window> QWidget *adopt(Window *window) const;
 };
 
-// Every child window the shell can open, one row per window type and id: the class that opens it
-// (its factory), the block view it edits, what it needs, and how many instances there are. The
-// tree, openWin, closeWin and the block-view copies all read it.
+// Every child window the shell can open, one row per window type and id: its place in the device tree,
+// the class that opens it (its factory), the block view it edits, what it needs, and how many instances
+// there are. The tree is built from the rows, in their order; openWin, closeWin and the block-view
+// copies read them too.
 class WindowCatalog
 {
 public:
@@ -52,10 +54,34 @@ public:
 
     using Factory = QWidget *(*)(const WindowContext &context);
 
+    enum class Models { Both, LT, NT };
+
+    // Where a row's windows stand in the device tree. A "%1" in a text is the instance's number.
+    struct TreeItem
+    {
+        // The item's text; nullptr for a window the tree does not offer.
+        const char *text = nullptr;
+        const char *icon = nullptr;
+        // The top-level folder above the item, and a folder under that one, each with its icon; a
+        // folder of the same text is shared by the rows that name it.
+        const char *folder = nullptr;
+        const char *folderIcon = nullptr;
+        const char *subfolder = nullptr;
+        const char *subfolderIcon = nullptr;
+        // The right a level needs to see the item; none when every level sees it.
+        std::optional<AccessLevel::Right> right = std::nullopt;
+        Models models = Models::Both;
+        // How many instances the LT offers when fewer than the row's count.
+        int ltCount = -1;
+        // The number of the first instance in the texts.
+        int firstNumber = 1;
+    };
+
     struct Row
     {
         quint8 type;
         quint8 id;
+        TreeItem tree;
         int needs;
         // Valid indices are 0..count-1.
         int count;

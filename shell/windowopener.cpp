@@ -6,17 +6,22 @@
 #include "loadprogress.h"
 #include "terminalwindow.h"
 #include "windowcode.h"
+#include "windowhost.h"
 
 #include <QMdiSubWindow>
 
 WindowOpener::WindowOpener(TerminalWindow *host, ChildWindows &windows, Configuration &config, LoadProgress &loads)
-    : host(host), windows(windows), config(config), loads(loads)
-{}
+    : host(host), windowHost(new WindowHost(host, windows.table())), windows(windows), config(config), loads(loads)
+{
+    QObject::connect(windowHost, &WindowHost::closeRequested, host, &TerminalWindow::closeWin);
+    QObject::connect(windowHost, &WindowHost::openRequested, host, &TerminalWindow::openWin);
+    QObject::connect(windowHost, &WindowHost::mes, host, &TerminalWindow::mes);
+}
 
 WindowContext WindowOpener::context() const
 {
     WindowContext context;
-    context.host = host;
+    context.host = windowHost;
     context.thread = host->worker();
     context.config = &config;
     context.prompts = &host->prompts();
@@ -72,8 +77,8 @@ void WindowOpener::close(const QString &name, bool keep)
         // Dropped edits must not reach the image through another window whose block overlaps this one.
         config.restoreView(view->kind, view->index);
     }
-    // The window's only connection to the main window is its reqClose.
-    QObject::disconnect(sub->widget(), nullptr, host, nullptr);
+    // The window's only connections to the main window go through the host.
+    QObject::disconnect(sub->widget(), nullptr, windowHost, nullptr);
     sub->close();
     // A kept block or identifiers block may have changed the configuration.
     config.noteChanges();

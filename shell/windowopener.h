@@ -8,6 +8,7 @@ class ChildWindows;
 class Configuration;
 class LoadProgress;
 class TerminalWindow;
+class WindowHost;
 
 // Opens and closes the child windows through the window catalog: each window gets its context,
 // a load's window is followed in the status bar too, a kept window's block goes back into the image
@@ -32,6 +33,8 @@ public:
 
 private:
     TerminalWindow *host;
+    // What the windows see of the main window.
+    WindowHost *windowHost;
     ChildWindows &windows;
     Configuration &config;
     LoadProgress &loads;

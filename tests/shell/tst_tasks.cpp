@@ -152,6 +152,8 @@ void TestTasks::secondLoadOfAKindWaits()
     fx.activate(DspName);
     QVERIFY(!fx.childWindow(DspName));
     QCOMPARE(fx.logLines().first(), QString("Новая загрузка не начата: ещё идёт загрузка ПО DSP."));
+    // Said where the user looks too.
+    QCOMPARE(fx.prompts.warnings.constLast().text, QString("Новая загрузка не начата: ещё идёт загрузка ПО DSP."));
     // Not even asked for a file.
     QCOMPARE(fx.prompts.fileDialogs.size(), 1);
     // A load of another kind may start meanwhile.

@@ -63,6 +63,7 @@ private Q_SLOTS:
     void actionsAtStart();
     void menusAndToolBars();
     void logComesBackFromTheWindowMenu();
+    void windowMenuListsTheOpenWindows();
     void ctrlWClosesTheConfiguration_data();
     void ctrlWClosesTheConfiguration();
 
@@ -171,6 +172,37 @@ void TestTerminalWindow::logComesBackFromTheWindowMenu()
     QVERIFY(window->findChild<QMenu *>("windowMenu")->actions().contains(showLog));
     showLog->trigger();
     QVERIFY(logDock->isVisible());
+}
+
+void TestTerminalWindow::windowMenuListsTheOpenWindows()
+{
+    makeWindow();
+    fx.createConfiguration(1);
+    window->show();
+    auto *menu = window->findChild<QMenu *>("windowMenu");
+    const auto listed = [menu] {
+        QStringList texts;
+        for (const QAction *entry : menu->actions()) {
+            if (entry->isCheckable() && entry->objectName().isEmpty())
+                texts << (entry->isChecked() ? "* " : "") + entry->text();
+        }
+        return texts;
+    };
+    emit menu->aboutToShow();
+    QCOMPARE(listed(), QStringList());
+
+    fx.activate("Сеть - Коммутатор");
+    fx.activate("Регистратор");
+    // Made anew at every opening: no window is listed twice.
+    emit menu->aboutToShow();
+    emit menu->aboutToShow();
+    QCOMPARE(listed(), QStringList({"&1 Сеть - Коммутатор", "* &2 Регистратор"}));
+
+    for (QAction *entry : menu->actions()) {
+        if (entry->text() == "&1 Сеть - Коммутатор")
+            entry->trigger();
+    }
+    QCOMPARE(fx.mdi()->activeSubWindow()->widget()->windowTitle(), QString("Сеть - Коммутатор"));
 }
 
 void TestTerminalWindow::ctrlWClosesTheConfiguration_data()
