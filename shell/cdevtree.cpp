@@ -89,10 +89,11 @@ void CDevTree::fill(quint16 model, quint8 level, QMap<QString, int> &winTable)
                 const QString shown = QString::fromUtf8(text);
                 return shown.contains(QLatin1String("%1")) ? shown.arg(i + place.firstNumber) : shown;
             };
-            QTreeWidgetItem *parent =
-                place.folder ? folder(nullptr, numbered(place.folder), place.folderIcon) : nullptr;
-            if (place.subfolder) {
-                parent = folder(parent, numbered(place.subfolder), place.subfolderIcon);
+            QTreeWidgetItem *parent = nullptr;
+            for (const WindowCatalog::Folder &above : {place.folder, place.subfolder}) {
+                if (above.text) {
+                    parent = folder(parent, numbered(above.text), above.icon);
+                }
             }
             QTreeWidgetItem *item = addItem(parent, numbered(place.text), place.icon);
             winTable.insert(windowName(item), int(WindowCode::make(row.type, row.id, quint8(i))));

@@ -56,18 +56,23 @@ public:
 
     enum class Models { Both, LT, NT };
 
+    // A folder of the device tree: its text ("%1" is the instance's number) and its icon.
+    struct Folder
+    {
+        const char *text = nullptr;
+        const char *icon = nullptr;
+    };
+
     // Where a row's windows stand in the device tree. A "%1" in a text is the instance's number.
     struct TreeItem
     {
         // The item's text; nullptr for a window the tree does not offer.
         const char *text = nullptr;
         const char *icon = nullptr;
-        // The top-level folder above the item, and a folder under that one, each with its icon; a
-        // folder of the same text is shared by the rows that name it.
-        const char *folder = nullptr;
-        const char *folderIcon = nullptr;
-        const char *subfolder = nullptr;
-        const char *subfolderIcon = nullptr;
+        // The top-level folder above the item and a folder under that one; none when the text is null.
+        // A folder of the same text is shared by the rows that name it.
+        Folder folder;
+        Folder subfolder;
         // The right a level needs to see the item; none when every level sees it.
         std::optional<AccessLevel::Right> right = std::nullopt;
         Models models = Models::Both;
