@@ -98,7 +98,7 @@ WLink::WLink(TThread *thread, const quint8 *model, quint8 *block, quint8 index, 
     frame.attach(false);
     connect(&frame, &EditorFrame::reqClose, this, &WLink::reqClose);
     connect(ui->chkEn, &QCheckBox::toggled, this, &WLink::ChkEn);
-    connect(ui->sN1, &QSpinBox::valueChanged, this, &WLink::SpinN0);
+    connect(ui->sN0, &QSpinBox::valueChanged, this, &WLink::SpinN0);
     connect(ui->sN1, &QSpinBox::valueChanged, this, &WLink::SpinN1);
     connect(ui->sN2, &QSpinBox::valueChanged, this, &WLink::SpinN2);
     connect(ui->sN3, &QSpinBox::valueChanged, this, &WLink::SpinN3);
