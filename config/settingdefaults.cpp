@@ -1,5 +1,6 @@
 #include "settingdefaults.h"
 
+#include "controllermodel.h"
 #include "tdev.h"
 
 #include <array>
@@ -64,7 +65,7 @@ Words SettingDefaults::words(quint16 model, BlockView::Kind kind, int index)
 {
     if (!BlockView::isValid(kind, index))
         return {};
-    const bool lt = model != TDev::ModelNT;
+    const bool lt = ControllerModel::isLT(model);
     switch (kind) {
     case BlockView::Link:
         return link(lt, index);

@@ -1,6 +1,7 @@
 #include "wgpio.h"
 
 #include "blockwords.h"
+#include "controllermodel.h"
 #include "ui_wgpio.h"
 
 namespace {
@@ -14,7 +15,7 @@ constexpr quint16 DefaultPeriod = 32; // 1000 ms
 WGpio::WGpio(TThread *thread, const quint8 *model, quint8 *block, quint8 index, quint8 level, bool connected,
              QWidget *parent)
     : QWidget(parent), ui(std::make_unique<Ui::GpioClass>()), frame(this, *this, BlockView::Gpio, thread, level),
-      block(block), index(index), lt(!(qFromLittleEndian<quint16>(model) & 1))
+      block(block), index(index), lt(ControllerModel::isLT(qFromLittleEndian<quint16>(model)))
 {
     ui->setupUi(this);
     ui->Mode->addItem(tr("Отключен"));

@@ -1,6 +1,7 @@
 #include "winput.h"
 
 #include "blockwords.h"
+#include "controllermodel.h"
 #include "tthread.h"
 #include "ui_winput.h"
 
@@ -44,7 +45,7 @@ int lineCode(int nibble)
 WInput::WInput(TThread *thread, const quint8 *model, quint8 *block, quint8 index, quint8 level, bool connected,
                QWidget *parent)
     : QWidget(parent), ui(std::make_unique<Ui::InputClass>()), frame(this, *this, BlockView::Input, thread, level),
-      block(block), index(index), lt((model[0] & 1) == 0)
+      block(block), index(index), lt(ControllerModel::isLT(qFromLittleEndian<quint16>(model)))
 {
     ui->setupUi(this);
     frame.attach(connected);

@@ -1,6 +1,7 @@
 #include "wlink.h"
 
 #include "blockwords.h"
+#include "controllermodel.h"
 #include "prompts.h"
 #include "ui_wlink.h"
 
@@ -80,7 +81,7 @@ int parseAddress(const QString &text, int firstLimit, std::array<int, 4> &octets
 WLink::WLink(TThread *thread, const quint8 *model, quint8 *block, quint8 index, quint8 level, Prompts &prompts,
              QWidget *parent)
     : QWidget(parent), ui(std::make_unique<Ui::LinkClass>()), frame(this, *this, BlockView::Link, thread, level),
-      block(block), index(index), lt(!(qFromLittleEndian<quint16>(model) & 1)), prompts(prompts)
+      block(block), index(index), lt(ControllerModel::isLT(qFromLittleEndian<quint16>(model))), prompts(prompts)
 {
     ui->setupUi(this);
     const QStringList precedences = {tr("обычный [000]"),

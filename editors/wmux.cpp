@@ -1,6 +1,7 @@
 #include "wmux.h"
 
 #include "blockwords.h"
+#include "controllermodel.h"
 #include "ui_wmux.h"
 
 #include <QSignalMapper>
@@ -24,7 +25,7 @@ constexpr int id(int kind, int unit, int channel)
 
 WMux::WMux(const quint8 *model, quint8 *block, quint8 level, QWidget *parent)
     : QWidget(parent), ui(std::make_unique<Ui::MuxClass>()), frame(this, *this, BlockView::Mux, nullptr, level),
-      block(block), lt(!(qFromLittleEndian<quint16>(model) & 1)), chMapper(new QSignalMapper(this))
+      block(block), lt(ControllerModel::isLT(qFromLittleEndian<quint16>(model))), chMapper(new QSignalMapper(this))
 {
     ui->setupUi(this);
     frame.attach(false);

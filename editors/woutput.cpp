@@ -1,6 +1,7 @@
 #include "woutput.h"
 
 #include "blockwords.h"
+#include "controllermodel.h"
 #include "tthread.h"
 #include "ui_woutput.h"
 
@@ -30,7 +31,7 @@ WOutput::WOutput(TThread *thread, const quint8 *model, quint8 *block, quint8 ind
                  QWidget *parent)
     : QWidget(parent), ui(EditorFrame::setUpForm<Ui::OutputClass>(this)),
       frame(this, *this, BlockView::Output, thread, level), selector(this), block(block), index(index),
-      lt((model[0] & 1) == 0)
+      lt(ControllerModel::isLT(qFromLittleEndian<quint16>(model)))
 {
     frame.attach(connected);
     connect(&frame, &EditorFrame::reqClose, this, &WOutput::reqClose);

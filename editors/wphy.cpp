@@ -1,6 +1,7 @@
 #include "wphy.h"
 
 #include "blockwords.h"
+#include "controllermodel.h"
 #include "hexword.h"
 #include "tthread.h"
 #include "ui_wphy.h"
@@ -45,7 +46,7 @@ constexpr quint16 NtDefaults[Registers] = {0x0000, 0x0004, 0xF801, 0x0020, 0x010
 
 WPhy::WPhy(TThread *thread, const quint8 *model, quint8 *block, quint8 level, bool connected, QWidget *parent)
     : QWidget(parent), ui(std::make_unique<Ui::PhyClass>()), frame(this, *this, BlockView::Phy, thread, level),
-      block(block), lt(!(qFromLittleEndian<quint16>(model) & 1))
+      block(block), lt(ControllerModel::isLT(qFromLittleEndian<quint16>(model)))
 {
     ui->setupUi(this);
     frame.attach(connected);

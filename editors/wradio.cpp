@@ -1,6 +1,7 @@
 #include "wradio.h"
 
 #include "blockwords.h"
+#include "controllermodel.h"
 #include "ui_wradio.h"
 
 namespace {
@@ -16,7 +17,7 @@ constexpr quint16 GmVolume = 127;
 WRadio::WRadio(TThread *thread, const quint8 *model, quint8 *block, quint8 index, quint8 level, bool connected,
                QWidget *parent)
     : QWidget(parent), ui(std::make_unique<Ui::RadioClass>()), frame(this, *this, BlockView::Radio, thread, level),
-      block(block), index(index), lt(!(qFromLittleEndian<quint16>(model) & 1))
+      block(block), index(index), lt(ControllerModel::isLT(qFromLittleEndian<quint16>(model)))
 {
     ui->setupUi(this);
     ui->Type->addItems(

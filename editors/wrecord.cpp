@@ -1,6 +1,7 @@
 #include "wrecord.h"
 
 #include "blockwords.h"
+#include "controllermodel.h"
 #include "tthread.h"
 #include "ui_wrecord.h"
 
@@ -17,7 +18,7 @@ WRecord::WRecord(TThread *thread, const quint8 *model, quint8 *selector, quint8 
                  QWidget *parent)
     : QWidget(parent), ui(EditorFrame::setUpForm<Ui::RecordClass>(this)),
       frame(this, *this, BlockView::Record, thread, level), signalLevels(this), selector(selector), levels(levels),
-      lt((model[0] & 1) == 0)
+      lt(ControllerModel::isLT(qFromLittleEndian<quint16>(model)))
 {
     frame.attach(connected);
     ui->tabs->setCurrentIndex(0);
