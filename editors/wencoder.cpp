@@ -1,5 +1,6 @@
 #include "wencoder.h"
 
+#include "accesslevel.h"
 #include "blockwords.h"
 #include "ui_wencoder.h"
 
@@ -38,7 +39,7 @@ WEncoder::WEncoder(TThread *thread, quint8 *block, quint8 level, bool connected,
     connect(&frame, &EditorFrame::reqClose, this, &WEncoder::reqClose);
 
     // The gains and the noise suppressor are for the service levels that tune the vocoder.
-    const bool tuning = level == 6 || level == 10;
+    const bool tuning = AccessLevel::may(level, AccessLevel::TuneEncoder);
     ui->boxVad->setVisible(tuning);
     ui->boxAnc->setVisible(tuning);
     ui->Anc->setEnabled(tuning);

@@ -1,5 +1,6 @@
 #include "wmux.h"
 
+#include "accesslevel.h"
 #include "blockwords.h"
 #include "controllermodel.h"
 #include "ui_wmux.h"
@@ -10,7 +11,6 @@ namespace {
 constexpr int Channels = 8;
 constexpr int ChannelWords = 27;
 constexpr int Kinds = 3;
-constexpr int HighestLevel = 10;
 constexpr quint16 None = 2;
 constexpr int Reserved = 26;
 // The word of each kind in a channel record: radio, audio, GPIO.
@@ -47,8 +47,8 @@ WMux::WMux(const quint8 *model, quint8 *block, quint8 level, QWidget *parent)
         for (int channel = 0; channel < Channels; ++channel)
             box(0, 1, channel)->setCheckable(false);
     }
-    // Below the highest service level only the first channel is switched.
-    if (level != HighestLevel) {
+    // Without the right to edit the hardware only the first channel is switched.
+    if (!AccessLevel::may(level, AccessLevel::EditHardware)) {
         for (int column = 2; column <= Channels; ++column)
             findChild<QWidget *>(QStringLiteral("ip%1").arg(column))->setEnabled(false);
     }

@@ -1,5 +1,6 @@
 #include "wphy.h"
 
+#include "accesslevel.h"
 #include "blockwords.h"
 #include "controllermodel.h"
 #include "hexword.h"
@@ -11,8 +12,6 @@
 namespace {
 constexpr int BlockSize = 64;
 constexpr int Registers = 16;
-constexpr int ServiceLevel = 4;
-constexpr int HighestLevel = 10;
 
 // The T-530LT: everything in its port 1 control register.
 constexpr int P1CR = 12;
@@ -55,7 +54,7 @@ WPhy::WPhy(TThread *thread, const quint8 *model, quint8 *block, quint8 level, bo
     ui->tabs->setCurrentWidget(ui->tab0);
     // The registers themselves are for the service levels; the tab stays in the window and is still
     // read on save.
-    if (level != ServiceLevel && level != HighestLevel)
+    if (!AccessLevel::may(level, AccessLevel::TunePhy))
         ui->tabs->removeTab(ui->tabs->indexOf(ui->tab1));
     for (int id = 0; id < 4; ++id)
         ui->modeAN->setId(findChild<QAbstractButton *>(QStringLiteral("An%1").arg(id)), id);

@@ -1,12 +1,12 @@
 #include "wradio.h"
 
+#include "accesslevel.h"
 #include "blockwords.h"
 #include "controllermodel.h"
 #include "ui_wradio.h"
 
 namespace {
 enum RadioType { Simple = 0, Gm = 1, Off = 4 };
-constexpr int HighestLevel = 10;
 constexpr int FirstLevelWord = 1;
 constexpr int FirstFunctionWord = 4;
 constexpr int ByController = 1;
@@ -155,8 +155,8 @@ bool WRadio::store()
 {
     BlockWords words(block);
     words.setWord(0, quint16(ui->Type->currentIndex()));
-    // CM and DM radios are set up only at the highest service level.
-    if (frame.level() != HighestLevel && words.word(0) > Gm) {
+    // CM and DM radios are set up only with the right to edit the hardware.
+    if (!AccessLevel::may(frame.level(), AccessLevel::EditHardware) && words.word(0) > Gm) {
         words.setWord(0, Off);
         return true;
     }
