@@ -1,6 +1,7 @@
 #include "wamp.h"
 
 #include "blockwords.h"
+#include "operations.h"
 #include "tthread.h"
 #include "ui_wamp.h"
 
@@ -89,7 +90,7 @@ void WAmp::liveWrite(TThread &thread, quint32 pending)
     // One byte each: the high byte of the word, which the worker sends first.
     const BlockWords words(block);
     if (pending & GainChanged)
-        thread.testCodec(0, 1, words.at(0), 1);
+        thread.testCodec(LiveWrites::Set, LiveWrites::CodecAmplifier, words.at(0), 1);
     if (pending & ModulationChanged)
-        thread.testCodec(0, 1, words.at(1), 1);
+        thread.testCodec(LiveWrites::Set, LiveWrites::CodecAmplifier, words.at(1), 1);
 }

@@ -1,6 +1,7 @@
 #include "wdecoder.h"
 
 #include "blockwords.h"
+#include "operations.h"
 #include "tthread.h"
 #include "ui_wdecoder.h"
 
@@ -94,5 +95,5 @@ void WDecoder::defaults()
 
 void WDecoder::liveWrite(TThread &thread, quint32)
 {
-    thread.testDecoder(0, index, block, BlockSize);
+    thread.testDecoder(LiveWrites::Set, index, block, BlockSize);
 }

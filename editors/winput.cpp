@@ -2,6 +2,7 @@
 
 #include "blockwords.h"
 #include "controllermodel.h"
+#include "operations.h"
 #include "tthread.h"
 #include "ui_winput.h"
 
@@ -321,6 +322,6 @@ void WInput::liveWrite(TThread &thread, quint32 pending)
     const BlockWords words(block);
     for (int i = 0; i < Words; ++i) {
         if (pending & (1u << i))
-            thread.testCodec(0, 0, words.at(i), 2);
+            thread.testCodec(LiveWrites::Set, LiveWrites::CodecRegister, words.at(i), 2);
     }
 }

@@ -2,6 +2,7 @@
 
 #include "blockwords.h"
 #include "controllermodel.h"
+#include "operations.h"
 #include "tthread.h"
 #include "ui_woutput.h"
 
@@ -78,6 +79,6 @@ void WOutput::liveWrite(TThread &thread, quint32 pending)
     const BlockWords words(block);
     for (int i = 0; i < SignalSelector::Words; ++i) {
         if (pending & (1u << i))
-            thread.testCodec(0, 0, words.at(i), 2);
+            thread.testCodec(LiveWrites::Set, LiveWrites::CodecRegister, words.at(i), 2);
     }
 }

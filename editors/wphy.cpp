@@ -4,6 +4,7 @@
 #include "blockwords.h"
 #include "controllermodel.h"
 #include "hexword.h"
+#include "operations.h"
 #include "tthread.h"
 #include "ui_wphy.h"
 
@@ -225,5 +226,5 @@ void WPhy::defaults()
 
 void WPhy::liveWrite(TThread &thread, quint32)
 {
-    thread.testPhy(0, 0, block, BlockSize);
+    thread.testPhy(LiveWrites::Set, LiveWrites::PhyRegisters, block, BlockSize);
 }

@@ -2,6 +2,7 @@
 
 #include "blockwords.h"
 #include "controllermodel.h"
+#include "operations.h"
 #include "tthread.h"
 #include "ui_wrecord.h"
 
@@ -92,7 +93,7 @@ void WRecord::defaults()
 void WRecord::liveWrite(TThread &thread, quint32 pending)
 {
     if (pending & LevelsChanged)
-        thread.testRecord(0, 0, levels, 2 * SignalSelector::Words);
+        thread.testRecord(LiveWrites::Set, LiveWrites::RecorderLevels, levels, 2 * SignalSelector::Words);
     if (pending & SelectorChanged)
-        thread.testRecord(0, 1, selector, 2 * SelectorWords);
+        thread.testRecord(LiveWrites::Set, LiveWrites::RecorderSelector, selector, 2 * SelectorWords);
 }
