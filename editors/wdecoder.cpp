@@ -2,6 +2,7 @@
 
 #include "blockwords.h"
 #include "operations.h"
+#include "settingdefaults.h"
 #include "tthread.h"
 #include "ui_wdecoder.h"
 
@@ -93,10 +94,7 @@ bool WDecoder::store()
 
 void WDecoder::defaults()
 {
-    BlockWords words(block);
-    words.setWord(0, 0);
-    words.setWord(1, 2);
-    words.setWord(2, 0);
+    BlockWords(block).setImageWords(SettingDefaults::decoder(index), BlockView::blockOffset(BlockView::Decoder, index));
 }
 
 void WDecoder::liveWrite(TThread &thread, quint32)

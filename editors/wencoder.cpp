@@ -2,6 +2,7 @@
 
 #include "accesslevel.h"
 #include "blockwords.h"
+#include "settingdefaults.h"
 #include "ui_wencoder.h"
 
 namespace {
@@ -94,10 +95,6 @@ bool WEncoder::store()
 
 void WEncoder::defaults()
 {
-    BlockWords words(block);
-    words.setWord(0, 0);
-    words.setWord(1, MaxRate);
-    words.setWord(2, 1);
-    words.setWord(3, gainWord(126));
-    words.setWord(4, gainWord(126));
+    // Both encoders have the same defaults, so the first one's serve whichever this window shows.
+    BlockWords(block).setImageWords(SettingDefaults::encoder(0), BlockView::blockOffset(BlockView::Encoder, 0));
 }

@@ -3,6 +3,7 @@
 #include "blockwords.h"
 #include "controllermodel.h"
 #include "prompts.h"
+#include "settingdefaults.h"
 #include "ui_wlink.h"
 
 #include <QMessageBox>
@@ -48,15 +49,6 @@ enum Word {
 // The form holds the label of fixed timers.
 const QString T1Adaptive =
     QStringLiteral("Максимальный период повторения не подтвержденных пакетов, Т1[31..5156] мсек.");
-
-constexpr int BasePort = 30010;
-
-// An address a.b.c.d in two words, the first octets first.
-void setAddress(BlockWords &words, int first, int a, int b, int c, int d)
-{
-    words.setWord(first, quint16(a << 8 | b));
-    words.setWord(first + 1, quint16(c << 8 | d));
-}
 
 quint16 ticks(double ms)
 {
@@ -294,29 +286,5 @@ void WLink::refuse(QLineEdit *edit, int field, int limit)
 
 void WLink::defaults()
 {
-    BlockWords words(block);
-    setAddress(words, Gate, 192, 168, 1, 1);
-    setAddress(words, Mask, 255, 255, 255, 0);
-    setAddress(words, Ip, 192, 168, 1, lt ? 10 : 26);
-    // The NT has no remote controller.
-    if (lt)
-        setAddress(words, DstIp, 192, 168, 1, 26);
-    else
-        setAddress(words, DstIp, 0, 0, 0, 0);
-    const quint16 port = quint16(BasePort + index);
-    words.setWord(Port, port);
-    words.setWord(DstPort, lt ? port : 0);
-    words.setWord(Tos, 0);
-    words.setWord(Ttl, 128);
-    words.setWord(N0, 10);
-    words.setWord(N1, MaxN1Code); // 512 bytes
-    words.setWord(N2, 10);
-    words.setWord(N3, 5);
-    words.setWord(K, 16);
-    words.setWord(T0, lt ? 32 : 0); // 1000 ms; none on the NT
-    words.setWord(T1, 12);          // 375 ms
-    words.setWord(T2, 2);           // 62.5 ms
-    words.setWord(T3, 32);          // 1000 ms
-    words.setWord(Loss, 192);       // T3 x (N3 + 1): 6 s
-    words.setWord(Flags, index == 0 ? Enabled | Acknowledge : Acknowledge);
+    BlockWords(block).setImageWords(SettingDefaults::link(lt, index), BlockView::blockOffset(BlockView::Link, index));
 }

@@ -3,6 +3,7 @@
 #include "accesslevel.h"
 #include "blockwords.h"
 #include "controllermodel.h"
+#include "settingdefaults.h"
 #include "ui_wmux.h"
 
 #include <QSignalMapper>
@@ -12,7 +13,6 @@ constexpr int Channels = 8;
 constexpr int ChannelWords = 27;
 constexpr int Kinds = 3;
 constexpr quint16 None = 2;
-constexpr int Reserved = 26;
 // The word of each kind in a channel record: radio, audio, GPIO.
 constexpr int KindWord[Kinds] = {24, 25, 23};
 const char *const KindName[Kinds][2] = {{"rad1", "rad2"}, {"aud1", "aud2"}, {"pio1", "pio2"}};
@@ -112,11 +112,5 @@ bool WMux::store()
 
 void WMux::defaults()
 {
-    for (int channel = 0; channel < Channels; ++channel) {
-        BlockWords words(block + 2 * ChannelWords * channel);
-        // The first channel carries GPIO 1, radio 1 and audio 1; the others carry nothing.
-        for (int kind = 0; kind < Kinds; ++kind)
-            words.setWord(KindWord[kind], channel == 0 ? 0 : None);
-        words.setWord(Reserved, 0);
-    }
+    BlockWords(block).setImageWords(SettingDefaults::mux(), BlockView::blockOffset(BlockView::Mux, 0));
 }

@@ -5,6 +5,7 @@
 #include "controllermodel.h"
 #include "hexword.h"
 #include "operations.h"
+#include "settingdefaults.h"
 #include "tthread.h"
 #include "ui_wphy.h"
 
@@ -39,9 +40,6 @@ const char *const LtNames[Registers] = {"TXFDPR", "TXCR",  "TXQCR", "RXFDPR", "R
                                         "RXQCR",  "FCLWR", "FCHWR", "FCOWR",  "P1CR",   "P1SR",   "mISR",  "mIER"};
 const char *const NtNames[Registers] = {"SWSCR3", "SWSCR2", "SWSCR1", "MISR1", "PHYSCR", "PBO",   "Rsrv0", "Rsrv1",
                                         "Rsrv2",  "Rsrv3",  "Rsrv4",  "Rsrv5", "Rsrv6",  "Rsrv7", "Rsrv8", "Rsrv9"};
-constexpr quint16 LtDefaults[Registers] = {0x4000, 0x016E, 0x0000, 0x4800, 0x0004, 0x03E8, 0x7CE0, 0x001F,
-                                           0x00B0, 0x0500, 0x0300, 0x0400, 0x009F, 0x8000, 0xFFFF, 0xA800};
-constexpr quint16 NtDefaults[Registers] = {0x0000, 0x0004, 0xF801, 0x0020, 0x010B, 0x0001};
 } // namespace
 
 WPhy::WPhy(TThread *thread, const quint8 *model, quint8 *block, quint8 level, bool connected, QWidget *parent)
@@ -219,9 +217,7 @@ bool WPhy::store()
 
 void WPhy::defaults()
 {
-    const auto &values = lt ? LtDefaults : NtDefaults;
-    for (int i = 0; i < Registers; ++i)
-        setReg(i, values[i]);
+    BlockWords(block).setImageWords(SettingDefaults::phy(lt), BlockView::blockOffset(BlockView::Phy, 0));
 }
 
 void WPhy::liveWrite(TThread &thread, quint32)

@@ -3,6 +3,7 @@
 #include "accesslevel.h"
 #include "blockwords.h"
 #include "controllermodel.h"
+#include "settingdefaults.h"
 #include "ui_wradio.h"
 
 namespace {
@@ -10,8 +11,6 @@ enum RadioType { Simple = 0, Gm = 1, Off = 4 };
 constexpr int FirstLevelWord = 1;
 constexpr int FirstFunctionWord = 4;
 constexpr int ByController = 1;
-constexpr int RecordWords = 13;
-constexpr quint16 GmVolume = 127;
 } // namespace
 
 WRadio::WRadio(TThread *thread, const quint8 *model, quint8 *block, quint8 index, quint8 level, bool connected,
@@ -49,12 +48,11 @@ WRadio::WRadio(TThread *thread, const quint8 *model, quint8 *block, quint8 index
 
     if (frame.defaultsMode()) {
         // A new configuration has its own type per interface; Default() keeps the type shown.
-        const int type = index == 0 ? Gm : index == 1 ? Off : -1;
-        if (type < 0) {
+        if (!BlockView::isValid(BlockView::Radio, index)) {
             close();
             return;
         }
-        ui->Type->setCurrentIndex(type);
+        ui->Type->setCurrentIndex(SettingDefaults::radioType(index));
     }
     frame.start();
 }
@@ -175,11 +173,7 @@ bool WRadio::store()
 
 void WRadio::defaults()
 {
-    BlockWords words(block);
-    const int type = ui->Type->currentIndex();
-    words.setWord(0, quint16(type));
-    for (int i = 1; i < RecordWords; ++i)
-        words.setWord(i, 0);
-    if (type == Gm && lt)
-        words.setWord(2, GmVolume);
+    const quint16 type = quint16(ui->Type->currentIndex());
+    BlockWords(block).setImageWords(SettingDefaults::radio(lt, index, type),
+                                    BlockView::blockOffset(BlockView::Radio, index));
 }

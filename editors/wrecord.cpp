@@ -3,6 +3,7 @@
 #include "blockwords.h"
 #include "controllermodel.h"
 #include "operations.h"
+#include "settingdefaults.h"
 #include "tthread.h"
 #include "ui_wrecord.h"
 
@@ -11,8 +12,6 @@ namespace {
 constexpr int LevelIndex = 4;
 constexpr int LevelsChanged = 1;
 constexpr int SelectorChanged = 2;
-constexpr quint8 SignalOn = 0x80;
-constexpr quint8 AmpDefault = 0x0D;
 } // namespace
 
 WRecord::WRecord(TThread *thread, const quint8 *model, quint8 *selector, quint8 *levels, quint8 level, bool connected,
@@ -81,13 +80,9 @@ bool WRecord::store()
 
 void WRecord::defaults()
 {
-    BlockWords levelWords(levels);
-    for (int i = 0; i < SignalSelector::Signals; ++i)
-        levelWords.setLow(i, SignalOn);
-    levelWords.setLow(SignalSelector::AmpWord, AmpDefault);
-    BlockWords words(selector);
-    for (int i = 0; i < SelectorWords; ++i)
-        words.setWord(i, 0);
+    BlockWords(levels).setImageWords(SettingDefaults::recorderLevels(lt), BlockView::RecordLevelOffset);
+    BlockWords(selector).setImageWords(SettingDefaults::recorderSelector(),
+                                       BlockView::blockOffset(BlockView::Record, 0));
 }
 
 void WRecord::liveWrite(TThread &thread, quint32 pending)
