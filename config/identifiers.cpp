@@ -1,5 +1,6 @@
 #include "identifiers.h"
 
+#include "controllermodel.h"
 #include "tdev.h"
 
 #include <QStringDecoder>
@@ -76,7 +77,7 @@ void Identifiers::setDefaults(quint8 *block, QDate today)
 
 Identifiers::Mac Identifiers::derivedMac(quint16 serial, quint16 model)
 {
-    const quint16 tail = quint16(2 * serial + (model == TDev::ModelNT ? 207 : 206));
+    const quint16 tail = quint16(2 * serial + (ControllerModel::isNT(model) ? 207 : 206));
     Mac value = DefaultMac;
     value[4] = quint8(tail >> 8);
     value[5] = quint8(tail & 0xFF);

@@ -2,6 +2,7 @@
 
 #include "checkedsave.h"
 #include "devimage.h"
+#include "filewarnings.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -49,7 +50,7 @@ QString McdFile::warningText(Result result, const QString &name)
     case Result::Corrupted:
         return QStringLiteral("Файл ") + name + QStringLiteral(" поврежден.");
     case Result::ShortWrite:
-        return QStringLiteral("Файл ") + name + QStringLiteral(" не удалось записать.");
+        return FileWarnings::notWritten(name);
     }
     return {};
 }

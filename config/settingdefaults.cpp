@@ -1,5 +1,7 @@
 #include "settingdefaults.h"
 
+#include "codecregisters.h"
+#include "controllermodel.h"
 #include "tdev.h"
 
 #include <array>
@@ -7,15 +9,14 @@
 namespace {
 using Words = SettingDefaults::Words;
 
-constexpr int ChannelOffset = 270;
-constexpr int ChannelSize = 54;
-constexpr int Channels = 8;
+// The channel matrix words of an IP channel record: GPIO, radio, audio and a spare word.
+constexpr int MatrixWord = 23;
 constexpr int BasePort = 30010;
 constexpr quint16 NoUnit = 2;
-constexpr int RecorderLevelOffset = 172;
-constexpr int RecorderSelectorOffset = 196;
 // The recorder's level block is output selector 4, with its registers.
 constexpr int RecorderOutputIndex = 4;
+constexpr quint16 GmRadio = 1;
+constexpr quint16 RadioOff = 4;
 
 // A run of words from an image offset.
 void put(Words &words, int offset, std::initializer_list<quint16> values)
@@ -31,30 +32,12 @@ quint16 highLow(quint8 high, quint8 low)
     return quint16(high << 8 | low);
 }
 
-// The codec's output selector registers of the T-530NT; the LT's codec takes each radio's receiver and
-// microphone on swapped inputs.
-std::array<quint8, 5> outputRegisters(bool lt, int index)
-{
-    static constexpr std::array<std::array<quint8, 5>, 6> NtRegisters = {{
-        {0x5B, 0x5C, 0x58, 0x59, 0x5D},
-        {0x54, 0x55, 0x51, 0x52, 0x56},
-        {0x3F, 0x40, 0x3C, 0x3D, 0x41},
-        {0x46, 0x47, 0x43, 0x44, 0x48},
-        {0x31, 0x32, 0x2E, 0x2F, 0x33},
-        {0x38, 0x39, 0x35, 0x36, 0x3A},
-    }};
-    std::array<quint8, 5> regs = NtRegisters[index];
-    if (lt) {
-        std::swap(regs[0], regs[1]);
-        std::swap(regs[2], regs[3]);
-    }
-    return regs;
-}
+using Level = std::array<quint8, CodecRegisters::OutputWords>;
 
-Words levelBlock(int offset, const std::array<quint8, 5> &regs, const std::array<quint8, 5> &lows)
+Words levelBlock(int offset, const Level &regs, const Level &lows)
 {
     Words words;
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < CodecRegisters::OutputWords; ++i)
         words.append({offset + 2 * i, highLow(regs[i], lows[i])});
     return words;
 }
@@ -64,7 +47,7 @@ Words SettingDefaults::words(quint16 model, BlockView::Kind kind, int index)
 {
     if (!BlockView::isValid(kind, index))
         return {};
-    const bool lt = model != TDev::ModelNT;
+    const bool lt = ControllerModel::isLT(model);
     switch (kind) {
     case BlockView::Link:
         return link(lt, index);
@@ -77,7 +60,7 @@ Words SettingDefaults::words(quint16 model, BlockView::Kind kind, int index)
     case BlockView::Codec:
         return codec();
     case BlockView::Radio:
-        return radio(lt, index);
+        return radio(lt, index, radioType(index));
     case BlockView::Input:
         return input(lt, index);
     case BlockView::Output:
@@ -89,7 +72,7 @@ Words SettingDefaults::words(quint16 model, BlockView::Kind kind, int index)
     case BlockView::Gpio:
         return gpio(lt, index);
     case BlockView::Record:
-        return recorder(lt);
+        return recorderLevels(lt) + recorderSelector();
     case BlockView::Amp:
         return amplifier();
     }
@@ -98,11 +81,13 @@ Words SettingDefaults::words(quint16 model, BlockView::Kind kind, int index)
 
 Words SettingDefaults::link(bool lt, int index)
 {
+    if (!BlockView::isValid(BlockView::Link, index))
+        return {};
     Words words;
     const quint16 port = quint16(BasePort + index);
     // Gateway 192.168.1.1, mask 255.255.255.0, own address .10 (LT) or .26 (NT), the LT's remote
     // controller at .26 (the NT has none); the matrix words 23..26 are the matrix window's.
-    put(words, ChannelOffset + ChannelSize * index,
+    put(words, BlockView::blockOffset(BlockView::Link, index),
         {0xC0A8, 0x0101, 0xFFFF, 0xFF00, 0xC0A8, quint16(lt ? 0x010A : 0x011A), quint16(lt ? 0xC0A8 : 0),
          quint16(lt ? 0x011A : 0), port, quint16(lt ? port : 0),
          // ToS, TTL, N0, N1 (512 bytes), N2, N3, K
@@ -118,63 +103,70 @@ Words SettingDefaults::mux()
 {
     Words words;
     // The first channel carries GPIO 1, radio 1 and audio 1; the others carry nothing.
-    for (int c = 0; c < Channels; ++c) {
+    for (int c = 0; c < BlockView::count(BlockView::Link); ++c) {
         const quint16 unit = c == 0 ? 0 : NoUnit;
-        put(words, ChannelOffset + ChannelSize * c + 2 * 23, {unit, unit, unit, 0});
+        put(words, BlockView::blockOffset(BlockView::Link, c) + 2 * MatrixWord, {unit, unit, unit, 0});
     }
     return words;
 }
 
 Words SettingDefaults::codec()
 {
-    static constexpr std::array<quint8, 20> Registers = {0x00, 0x01, 0x02, 0x65, 0x66, 0x04, 0x05, 0x06, 0x0B, 0x03,
-                                                         0x07, 0x08, 0x09, 0x0C, 0x25, 0x26, 0x28, 0x2A, 0x2B, 0x2C};
-    static constexpr std::array<quint8, 20> Values = {0x00, 0x80, 0x00, 0x00, 0x00, 0x20, 0x1E, 0x00, 0x01, 0x91,
-                                                      0x0A, 0xC0, 0x40, 0xD0, 0xC0, 0x16, 0x80, 0x4A, 0x00, 0x00};
+    const auto &registers = CodecRegisters::codec();
+    static constexpr std::array<quint8, CodecRegisters::CodecWords> Values = {0x00, 0x80, 0x00, 0x00, 0x00, 0x20, 0x1E,
+                                                                              0x00, 0x01, 0x91, 0x0A, 0xC0, 0x40, 0xD0,
+                                                                              0xC0, 0x16, 0x80, 0x4A, 0x00, 0x00};
     Words words;
-    for (int i = 0; i < int(Registers.size()); ++i)
-        words.append({56 + 2 * i, highLow(Registers[i], Values[i])});
+    for (int i = 0; i < CodecRegisters::CodecWords; ++i)
+        words.append({BlockView::blockOffset(BlockView::Codec, 0) + 2 * i, highLow(registers[i], Values[i])});
     return words;
 }
 
-Words SettingDefaults::radio(bool lt, int index)
+quint16 SettingDefaults::radioType(int index)
 {
-    // The first interface a GM radio whose volume the radio sets (127 on the LT), the second one off.
-    constexpr quint16 Gm = 1;
-    constexpr quint16 Off = 4;
+    // The first interface a GM radio, the second one off.
+    return index == 0 ? GmRadio : RadioOff;
+}
+
+Words SettingDefaults::radio(bool lt, int index, quint16 type)
+{
+    if (!BlockView::isValid(BlockView::Radio, index))
+        return {};
+    // An LT's GM radio sets its volume itself, at 127.
     Words words;
-    const int offset = 4 + 26 * index;
-    put(words, offset, {index == 0 ? Gm : Off, 0, quint16(index == 0 && lt ? 127 : 0), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    put(words, BlockView::blockOffset(BlockView::Radio, index),
+        {type, 0, quint16(type == GmRadio && lt ? 127 : 0), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
     return words;
 }
 
 Words SettingDefaults::input(bool lt, int index)
 {
-    static constexpr std::array<std::array<quint8, 9>, 2> Registers = {{
-        {22, 18, 16, 30, 31, 105, 106, 35, 29},
-        {19, 17, 15, 27, 28, 103, 104, 34, 26},
-    }};
+    if (!BlockView::isValid(BlockView::Input, index))
+        return {};
+    const std::array<quint8, CodecRegisters::InputWords> registers = CodecRegisters::input(index);
     // LT: additional line off, main line at 0 dB; NT: additional line at 0 dB, main line off. Then the
     // amplifier at 0 dB, AGC maximum gain 32 dB, hysteresis "3 дБ" with cut-off -70 dB and limiting,
     // attack 28 ms, decay 200 ms, detection 64 ms and 4 ms, AGC off with target -14 dB.
-    const std::array<quint8, 9> lows = {quint8(lt ? 0x7C : 0x04),
-                                        quint8(!lt ? 0xFF : index == 0 ? 0xF0 : 0x0F),
-                                        0x00,
-                                        0x80,
-                                        0xAB,
-                                        0x88,
-                                        0x88,
-                                        0x44,
-                                        0x40};
+    const std::array<quint8, CodecRegisters::InputWords> lows = {quint8(lt ? 0x7C : 0x04),
+                                                                 quint8(!lt ? 0xFF : index == 0 ? 0xF0 : 0x0F),
+                                                                 0x00,
+                                                                 0x80,
+                                                                 0xAB,
+                                                                 0x88,
+                                                                 0x88,
+                                                                 0x44,
+                                                                 0x40};
     Words words;
-    for (int i = 0; i < 9; ++i)
-        words.append({96 + 18 * index + 2 * i, highLow(Registers[index][i], lows[i])});
+    for (int i = 0; i < CodecRegisters::InputWords; ++i)
+        words.append({BlockView::blockOffset(BlockView::Input, index) + 2 * i, highLow(registers[i], lows[i])});
     return words;
 }
 
 Words SettingDefaults::output(bool lt, int index)
 {
-    using Lows = std::array<quint8, 5>;
+    if (!BlockView::isValid(BlockView::Output, index))
+        return {};
+    using Lows = std::array<quint8, CodecRegisters::OutputWords>;
     static constexpr std::array<Lows, 6> LtLows = {{
         {0x80, 0, 0, 0, 9},
         {0, 0, 0x80, 0, 9},
@@ -191,33 +183,40 @@ Words SettingDefaults::output(bool lt, int index)
         {0x80, 0x80, 0x80, 0x80, 13},
         {0, 0, 0, 0, 6},
     }};
-    return levelBlock(132 + 10 * index, outputRegisters(lt, index), lt ? LtLows[index] : NtLows[index]);
+    return levelBlock(BlockView::blockOffset(BlockView::Output, index), CodecRegisters::output(lt, index),
+                      lt ? LtLows[index] : NtLows[index]);
 }
 
 Words SettingDefaults::encoder(int index)
 {
+    if (!BlockView::isValid(BlockView::Encoder, index))
+        return {};
     // Continuous, no voice control or noise suppressor, 18.2 kbit/s, 20 ms packets, gains 126.
     Words words;
-    put(words, 202 + 10 * index, {0, 9, 1, 0x3F00, 0x3F00});
+    put(words, BlockView::blockOffset(BlockView::Encoder, index), {0, 9, 1, 0x3F00, 0x3F00});
     return words;
 }
 
 Words SettingDefaults::decoder(int index)
 {
+    if (!BlockView::isValid(BlockView::Decoder, index))
+        return {};
     // A fixed buffer of 60 ms.
     Words words;
-    put(words, 222 + 6 * index, {0, 2, 0});
+    put(words, BlockView::blockOffset(BlockView::Decoder, index), {0, 2, 0});
     return words;
 }
 
 Words SettingDefaults::gpio(bool lt, int index)
 {
+    if (!BlockView::isValid(BlockView::Gpio, index))
+        return {};
     // The LT's port 1 is an input and its port 2 an output; the NT's the other way round. Polled each second.
     constexpr quint16 Input = 1;
     constexpr quint16 Output = 2;
     const bool output = lt ? index == 1 : index == 0;
     Words words;
-    put(words, 702 + 4 * index, {output ? Output : Input, 32});
+    put(words, BlockView::blockOffset(BlockView::Gpio, index), {output ? Output : Input, 32});
     return words;
 }
 
@@ -225,7 +224,7 @@ Words SettingDefaults::mac()
 {
     Words words;
     for (int i = 0; i < 12; ++i)
-        words.append({710 + 2 * i, 0});
+        words.append({BlockView::blockOffset(BlockView::Mac, 0) + 2 * i, 0});
     return words;
 }
 
@@ -238,16 +237,22 @@ Words SettingDefaults::phy(bool lt)
     // Each register is the second word of its slot; the first words are left alone.
     Words words;
     for (int i = 0; i < 16; ++i)
-        words.append({734 + 4 * i + 2, lt ? LtRegisters[i] : NtRegisters[i]});
+        words.append({BlockView::blockOffset(BlockView::Phy, 0) + 4 * i + 2, lt ? LtRegisters[i] : NtRegisters[i]});
     return words;
 }
 
-Words SettingDefaults::recorder(bool lt)
+Words SettingDefaults::recorderLevels(bool lt)
 {
-    // Every signal on at 0 dB and the amplifier on; no control line switches a signal.
-    Words words =
-        levelBlock(RecorderLevelOffset, outputRegisters(lt, RecorderOutputIndex), {0x80, 0x80, 0x80, 0x80, 0x0D});
-    put(words, RecorderSelectorOffset, {0, 0, 0});
+    // Every signal on at 0 dB and the amplifier on.
+    return levelBlock(BlockView::RecordLevelOffset, CodecRegisters::output(lt, RecorderOutputIndex),
+                      {0x80, 0x80, 0x80, 0x80, 0x0D});
+}
+
+Words SettingDefaults::recorderSelector()
+{
+    // No control line switches a signal.
+    Words words;
+    put(words, BlockView::blockOffset(BlockView::Record, 0), {0, 0, 0});
     return words;
 }
 
@@ -255,6 +260,6 @@ Words SettingDefaults::amplifier()
 {
     // Gain code 42 (15 dB), sigma-delta modulation.
     Words words;
-    put(words, 192, {0x2A00, 0xD600});
+    put(words, BlockView::blockOffset(BlockView::Amp, 0), {0x2A00, 0xD600});
     return words;
 }

@@ -1,5 +1,6 @@
 #include "settingschange.h"
 
+#include "controllermodel.h"
 #include "devimage.h"
 #include "settingsdescription.h"
 #include "settingvalue.h"
@@ -18,7 +19,7 @@ SettingsChange::SettingsChange(QList<Assignment> assignments, Mode mode) : given
 
 QString SettingsChange::unknownKey(const QString &key, quint16 model)
 {
-    const quint16 other = model == TDev::ModelNT ? TDev::ModelLT : TDev::ModelNT;
+    const quint16 other = ControllerModel::isNT(model) ? TDev::ModelLT : TDev::ModelNT;
     if (SettingsDescription::of(other).find(key))
         return QStringLiteral("%1 does not apply to the %2").arg(key, DevImage::modelName(model));
     return QStringLiteral("unknown key \"%1\"").arg(key);

@@ -1,5 +1,6 @@
 #include "settingsdescription.h"
 
+#include "controllermodel.h"
 #include "identifiers.h"
 #include "settingdefaults.h"
 #include "settingtable.h"
@@ -34,7 +35,7 @@ const SettingsDescription &SettingsDescription::of(quint16 model)
 {
     static const SettingsDescription lt(TDev::ModelLT);
     static const SettingsDescription nt(TDev::ModelNT);
-    return model == TDev::ModelNT ? nt : lt;
+    return ControllerModel::isNT(model) ? nt : lt;
 }
 
 const SettingField *SettingsDescription::find(const QString &key) const
@@ -96,7 +97,7 @@ void SettingsDescription::follow(TDev &dev, const SettingField &field, const TDe
         // The GM volume (mode "Радиостанцией", level 0) or every pin "Отключен" at "0В / Z".
         const int record = RadioOffset + RadioSize * group(field).index;
         const quint16 type = dev.word(record);
-        const bool lt = modelWord != TDev::ModelNT;
+        const bool lt = ControllerModel::isLT(modelWord);
         const int words = lt && type == GmRadio ? 2 : !lt && type == SimpleRadio ? 6 : 0;
         for (int n = 1; n <= words; ++n)
             dev.setWord(record + 2 * n, 0);

@@ -19,7 +19,7 @@ struct TDev;
 class SettingsDescription
 {
 public:
-    // The description of a model's image (any model word but the T-530NT's reads as the T-530LT's).
+    // The description of a model's image (ControllerModel tells the two apart).
     static const SettingsDescription &of(quint16 model);
 
     quint16 model() const { return modelWord; }

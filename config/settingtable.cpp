@@ -1,5 +1,6 @@
 #include "settingtable.h"
 
+#include "controllermodel.h"
 #include "settingvalue.h"
 #include "tdev.h"
 
@@ -184,7 +185,7 @@ class Builder
 {
 public:
     Builder(quint16 model, QList<SettingGroup> &groups, QList<SettingField> &fields)
-        : lt(model != TDev::ModelNT), groups(groups), fields(fields)
+        : lt(ControllerModel::isLT(model)), groups(groups), fields(fields)
     {}
 
     void group(const QString &key, const QString &name, SettingGroup::Section section,

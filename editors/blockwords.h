@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settingdefaults.h"
+
 #include <QtEndian>
 #include <QtGlobal>
 #include <cstring>
@@ -26,6 +28,14 @@ public:
     quint8 high(int i) const { return quint8(word(i) >> 8); }
     void setLow(int i, quint8 value) { setWord(i, quint16((word(i) & 0xFF00) | value)); }
     void setHigh(int i, quint8 value) { setWord(i, quint16(value << 8 | low(i))); }
+
+    // Words named by their image offsets (a block's defaults) into this block, which holds the image
+    // bytes from blockOffset on.
+    void setImageWords(const SettingDefaults::Words &words, int blockOffset)
+    {
+        for (const auto &[offset, value] : words)
+            setWord((offset - blockOffset) / 2, value);
+    }
 
     // Where word i starts, for the live writes that send it.
     const quint8 *at(int i) const { return bytes + 2 * i; }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "accesslevel.h"
 #include "blockview.h"
 
 #include <QObject>
@@ -66,7 +67,7 @@ public:
 
     quint8 level() const { return lvl; }
     // 0 is the defaults mode: the window writes its block's defaults and closes without being shown.
-    bool defaultsMode() const { return lvl == 0; }
+    bool defaultsMode() const { return lvl == AccessLevel::Defaults; }
     quint32 pending() const { return pendingMask; }
     QTimer *testTimer() const { return timer; }
 

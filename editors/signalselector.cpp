@@ -1,6 +1,7 @@
 #include "signalselector.h"
 
 #include "blockwords.h"
+#include "codecregisters.h"
 #include "editorframe.h"
 
 #include <QDial>
@@ -15,16 +16,6 @@ constexpr int MaxGain = 9;
 constexpr quint8 SignalOn = 0x80;
 // Bits 0 and 3 both switch the output amplifier on.
 constexpr quint8 AmpOn = 0x09;
-
-// The T-530NT's registers; the LT exchanges words 0 and 1 and words 2 and 3.
-constexpr std::array<std::array<quint8, SignalSelector::Words>, 6> NtRegisters = {{
-    {0x5B, 0x5C, 0x58, 0x59, 0x5D},
-    {0x54, 0x55, 0x51, 0x52, 0x56},
-    {0x3F, 0x40, 0x3C, 0x3D, 0x41},
-    {0x46, 0x47, 0x43, 0x44, 0x48},
-    {0x31, 0x32, 0x2E, 0x2F, 0x33},
-    {0x38, 0x39, 0x35, 0x36, 0x3A},
-}};
 
 // The codec's attenuation steps 104..117 leave the half-decibel scale.
 constexpr std::array<float, 14> LowSteps = {-52.2f, -52.7f, -53.7f, -54.2f, -55.3f, -56.7f, -58.3f,
@@ -50,14 +41,7 @@ SignalSelector::SignalSelector(QWidget *form)
 
 std::array<quint8, SignalSelector::Words> SignalSelector::registers(int index, bool lt)
 {
-    if (index < 0 || index >= int(NtRegisters.size()))
-        return {};
-    std::array<quint8, Words> regs = NtRegisters[index];
-    if (lt) {
-        std::swap(regs[0], regs[1]);
-        std::swap(regs[2], regs[3]);
-    }
-    return regs;
+    return CodecRegisters::output(lt, index);
 }
 
 QString SignalSelector::attenuation(int step)
@@ -76,7 +60,7 @@ QString SignalSelector::attenuation(int step)
 
 void SignalSelector::setRegisters(BlockWords &words, int index, bool lt)
 {
-    if (index < 0 || index >= int(NtRegisters.size()))
+    if (index < 0 || index >= CodecRegisters::Outputs)
         return;
     const std::array<quint8, Words> regs = registers(index, lt);
     for (int i = 0; i < Words; ++i)

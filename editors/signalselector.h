@@ -1,5 +1,7 @@
 #pragma once
 
+#include "codecregisters.h"
+
 #include <QCoreApplication>
 #include <QString>
 #include <array>
@@ -20,7 +22,7 @@ class SignalSelector
     Q_DECLARE_TR_FUNCTIONS(SignalSelector)
 
 public:
-    static constexpr int Words = 5;
+    static constexpr int Words = CodecRegisters::OutputWords;
     static constexpr int Signals = 4;
     static constexpr int AmpWord = 4;
 

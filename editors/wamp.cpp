@@ -1,6 +1,8 @@
 #include "wamp.h"
 
 #include "blockwords.h"
+#include "operations.h"
+#include "settingdefaults.h"
 #include "tthread.h"
 #include "ui_wamp.h"
 
@@ -10,7 +12,6 @@ namespace {
 constexpr int GainChanged = 1;
 constexpr int ModulationChanged = 2;
 constexpr int MaxGain = 63;
-constexpr quint16 DefaultGain = 42;
 
 // The amplifier's gain in dB for each code.
 constexpr std::array<double, MaxGain + 1> GainDb = {
@@ -79,9 +80,7 @@ bool WAmp::store()
 
 void WAmp::defaults()
 {
-    BlockWords words(block);
-    words.setWord(0, DefaultGain << 8);
-    words.setWord(1, SigmaDelta);
+    BlockWords(block).setImageWords(SettingDefaults::amplifier(), BlockView::blockOffset(BlockView::Amp, 0));
 }
 
 void WAmp::liveWrite(TThread &thread, quint32 pending)
@@ -89,7 +88,7 @@ void WAmp::liveWrite(TThread &thread, quint32 pending)
     // One byte each: the high byte of the word, which the worker sends first.
     const BlockWords words(block);
     if (pending & GainChanged)
-        thread.testCodec(0, 1, words.at(0), 1);
+        thread.testCodec(LiveWrites::Set, LiveWrites::CodecAmplifier, words.at(0), 1);
     if (pending & ModulationChanged)
-        thread.testCodec(0, 1, words.at(1), 1);
+        thread.testCodec(LiveWrites::Set, LiveWrites::CodecAmplifier, words.at(1), 1);
 }

@@ -1,14 +1,9 @@
 #include "wcodec.h"
 
 #include "blockwords.h"
+#include "codecregisters.h"
+#include "settingdefaults.h"
 #include "ui_wcodec.h"
-
-namespace {
-constexpr std::array<quint8, WCodec::Words> Registers = {0x00, 0x01, 0x02, 0x65, 0x66, 0x04, 0x05, 0x06, 0x0B, 0x03,
-                                                         0x07, 0x08, 0x09, 0x0C, 0x25, 0x26, 0x28, 0x2A, 0x2B, 0x2C};
-constexpr std::array<quint8, WCodec::Words> Defaults = {0x00, 0x80, 0x00, 0x00, 0x00, 0x20, 0x1E, 0x00, 0x01, 0x91,
-                                                        0x0A, 0xC0, 0x40, 0xD0, 0xC0, 0x16, 0x80, 0x4A, 0x00, 0x00};
-} // namespace
 
 WCodec::WCodec(quint8 *block, quint8 level, QWidget *parent)
     : QWidget(parent), ui(std::make_unique<Ui::CodecClass>()), frame(this, *this, BlockView::Codec, nullptr, level),
@@ -19,21 +14,26 @@ WCodec::WCodec(quint8 *block, quint8 level, QWidget *parent)
     connect(&frame, &EditorFrame::reqClose, this, &WCodec::reqClose);
 
     BlockWords words(block);
+    const auto &regs = registers();
     for (int i = 0; i < Words; ++i)
-        words.setWord(i, quint16(Registers[i] << 8 | words.low(i)));
+        words.setHigh(i, regs[i]);
     frame.start();
 }
 
 WCodec::~WCodec() = default;
 
-std::array<quint8, WCodec::Words> WCodec::registers()
+const std::array<quint8, WCodec::Words> &WCodec::registers()
 {
-    return Registers;
+    return CodecRegisters::codec();
 }
 
 std::array<quint8, WCodec::Words> WCodec::defaultValues()
 {
-    return Defaults;
+    std::array<quint8, Words> values{};
+    const SettingDefaults::Words words = SettingDefaults::codec();
+    for (int i = 0; i < Words; ++i)
+        values[i] = quint8(words.at(i).second);
+    return values;
 }
 
 std::array<QLineEdit *, WCodec::Words - WCodec::FirstShown> WCodec::fields() const
@@ -62,7 +62,5 @@ bool WCodec::store()
 
 void WCodec::defaults()
 {
-    BlockWords words(block);
-    for (int i = 0; i < Words; ++i)
-        words.setLow(i, Defaults[i]);
+    BlockWords(block).setImageWords(SettingDefaults::codec(), BlockView::blockOffset(BlockView::Codec, 0));
 }

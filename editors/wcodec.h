@@ -1,6 +1,7 @@
 #pragma once
 
 #include "blockeditor.h"
+#include "codecregisters.h"
 #include "editorframe.h"
 
 #include <QWidget>
@@ -20,14 +21,14 @@ class WCodec : public QWidget, private BlockEditor
     Q_OBJECT
 
 public:
-    static constexpr int Words = 20;
+    static constexpr int Words = CodecRegisters::CodecWords;
     // Words 0 and 1 (registers 0x00 and 0x01) are kept but not shown.
     static constexpr int FirstShown = 2;
 
     WCodec(quint8 *block, quint8 level, QWidget *parent = nullptr);
     ~WCodec() override;
 
-    static std::array<quint8, Words> registers();
+    static const std::array<quint8, Words> &registers();
     static std::array<quint8, Words> defaultValues();
 
 Q_SIGNALS:

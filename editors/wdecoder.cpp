@@ -1,6 +1,8 @@
 #include "wdecoder.h"
 
 #include "blockwords.h"
+#include "operations.h"
+#include "settingdefaults.h"
 #include "tthread.h"
 #include "ui_wdecoder.h"
 
@@ -8,7 +10,13 @@ namespace {
 constexpr int BlockSize = 6;
 constexpr int StepMs = 20;
 constexpr int MaxCode = 8;
-constexpr int Adaptive = 1;
+// Word 0 holds the mode, in the order of Mode's items.
+enum BufferMode { Fixed = 0, Adaptive = 1 };
+// Change ids of the live widgets.
+enum Change { ModeChanged = 1, FixedChanged = 2, AdaptiveChanged = 4 };
+// What the box of the mode not chosen shows: the shortest fixed buffer, an adaptive limit of 160 ms.
+constexpr int IdleFixedMs = StepMs;
+constexpr int IdleAdaptiveMs = 160;
 
 // The nearest multiple of the box's step inside its range.
 int snapped(const QSpinBox *box, int ms)
@@ -32,9 +40,9 @@ WDecoder::WDecoder(TThread *thread, quint8 *block, quint8 index, quint8 level, b
     connect(ui->fixTime, &QSpinBox::valueChanged, this, &WDecoder::FixTime);
     connect(ui->adjTime, &QSpinBox::valueChanged, this, &WDecoder::AdjTime);
 
-    frame.watch(ui->Mode, &QComboBox::currentIndexChanged, 1);
-    frame.watch(ui->fixTime, &QSpinBox::valueChanged, 2);
-    frame.watch(ui->adjTime, &QSpinBox::valueChanged, 4);
+    frame.watch(ui->Mode, &QComboBox::currentIndexChanged, ModeChanged);
+    frame.watch(ui->fixTime, &QSpinBox::valueChanged, FixedChanged);
+    frame.watch(ui->adjTime, &QSpinBox::valueChanged, AdaptiveChanged);
     frame.start();
 }
 
@@ -64,11 +72,11 @@ void WDecoder::load()
     const int length = (words.word(1) + 1) * StepMs;
     if (words.word(0) & Adaptive) {
         ui->Mode->setCurrentIndex(Adaptive);
-        ui->fixTime->setValue(20);
+        ui->fixTime->setValue(IdleFixedMs);
         ui->adjTime->setValue(length);
     } else {
-        ui->Mode->setCurrentIndex(0);
-        ui->adjTime->setValue(160);
+        ui->Mode->setCurrentIndex(Fixed);
+        ui->adjTime->setValue(IdleAdaptiveMs);
         ui->fixTime->setValue(length);
     }
     ModeSet(ui->Mode->currentIndex());
@@ -79,20 +87,17 @@ bool WDecoder::store()
     BlockWords words(block);
     const bool adaptive = ui->Mode->currentIndex() == Adaptive;
     const int length = adaptive ? ui->adjTime->value() : ui->fixTime->value();
-    words.setWord(0, adaptive ? 1 : 0);
+    words.setWord(0, adaptive ? Adaptive : Fixed);
     words.setWord(1, quint16(length / StepMs - 1));
     return true;
 }
 
 void WDecoder::defaults()
 {
-    BlockWords words(block);
-    words.setWord(0, 0);
-    words.setWord(1, 2);
-    words.setWord(2, 0);
+    BlockWords(block).setImageWords(SettingDefaults::decoder(index), BlockView::blockOffset(BlockView::Decoder, index));
 }
 
 void WDecoder::liveWrite(TThread &thread, quint32)
 {
-    thread.testDecoder(0, index, block, BlockSize);
+    thread.testDecoder(LiveWrites::Set, index, block, BlockSize);
 }

@@ -1,6 +1,8 @@
 #include "wencoder.h"
 
+#include "accesslevel.h"
 #include "blockwords.h"
+#include "settingdefaults.h"
 #include "ui_wencoder.h"
 
 namespace {
@@ -38,7 +40,7 @@ WEncoder::WEncoder(TThread *thread, quint8 *block, quint8 level, bool connected,
     connect(&frame, &EditorFrame::reqClose, this, &WEncoder::reqClose);
 
     // The gains and the noise suppressor are for the service levels that tune the vocoder.
-    const bool tuning = level == 6 || level == 10;
+    const bool tuning = AccessLevel::may(level, AccessLevel::TuneEncoder);
     ui->boxVad->setVisible(tuning);
     ui->boxAnc->setVisible(tuning);
     ui->Anc->setEnabled(tuning);
@@ -93,10 +95,6 @@ bool WEncoder::store()
 
 void WEncoder::defaults()
 {
-    BlockWords words(block);
-    words.setWord(0, 0);
-    words.setWord(1, MaxRate);
-    words.setWord(2, 1);
-    words.setWord(3, gainWord(126));
-    words.setWord(4, gainWord(126));
+    // Both encoders have the same defaults, so the first one's serve whichever this window shows.
+    BlockWords(block).setImageWords(SettingDefaults::encoder(0), BlockView::blockOffset(BlockView::Encoder, 0));
 }

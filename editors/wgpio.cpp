@@ -1,6 +1,8 @@
 #include "wgpio.h"
 
 #include "blockwords.h"
+#include "controllermodel.h"
+#include "settingdefaults.h"
 #include "ui_wgpio.h"
 
 namespace {
@@ -8,13 +10,12 @@ constexpr double TickMs = 31.25;
 constexpr int Off = 0;
 constexpr int Input = 1;
 constexpr int Output = 2;
-constexpr quint16 DefaultPeriod = 32; // 1000 ms
 } // namespace
 
 WGpio::WGpio(TThread *thread, const quint8 *model, quint8 *block, quint8 index, quint8 level, bool connected,
              QWidget *parent)
     : QWidget(parent), ui(std::make_unique<Ui::GpioClass>()), frame(this, *this, BlockView::Gpio, thread, level),
-      block(block), index(index), lt(!(qFromLittleEndian<quint16>(model) & 1))
+      block(block), index(index), lt(ControllerModel::isLT(qFromLittleEndian<quint16>(model)))
 {
     ui->setupUi(this);
     ui->Mode->addItem(tr("Отключен"));
@@ -58,9 +59,5 @@ bool WGpio::store()
 
 void WGpio::defaults()
 {
-    BlockWords words(block);
-    // The LT's port 0 is an input and its port 1 an output; the NT's the other way round.
-    const bool output = lt ? index == 1 : index == 0;
-    words.setWord(0, output ? Output : Input);
-    words.setWord(1, DefaultPeriod);
+    BlockWords(block).setImageWords(SettingDefaults::gpio(lt, index), BlockView::blockOffset(BlockView::Gpio, index));
 }

@@ -1,6 +1,10 @@
 #include "winput.h"
 
 #include "blockwords.h"
+#include "codecregisters.h"
+#include "controllermodel.h"
+#include "operations.h"
+#include "settingdefaults.h"
 #include "tthread.h"
 #include "ui_winput.h"
 
@@ -8,8 +12,6 @@
 #include <cmath>
 
 namespace {
-constexpr std::array<quint8, WInput::Words> Registers0 = {22, 18, 16, 30, 31, 105, 106, 35, 29};
-constexpr std::array<quint8, WInput::Words> Registers1 = {19, 17, 15, 27, 28, 103, 104, 34, 26};
 
 // AGC target level by code, and the spin box step that reaches the next code from there.
 constexpr std::array<double, 8> AgcLevels = {-5.5, -8, -10, -12, -14, -17, -20, -24};
@@ -44,7 +46,7 @@ int lineCode(int nibble)
 WInput::WInput(TThread *thread, const quint8 *model, quint8 *block, quint8 index, quint8 level, bool connected,
                QWidget *parent)
     : QWidget(parent), ui(std::make_unique<Ui::InputClass>()), frame(this, *this, BlockView::Input, thread, level),
-      block(block), index(index), lt((model[0] & 1) == 0)
+      block(block), index(index), lt(ControllerModel::isLT(qFromLittleEndian<quint16>(model)))
 {
     ui->setupUi(this);
     frame.attach(connected);
@@ -106,11 +108,10 @@ WInput::~WInput() = default;
 
 QList<quint8> WInput::registers(int index)
 {
-    if (index == 0)
-        return {Registers0.begin(), Registers0.end()};
-    if (index == 1)
-        return {Registers1.begin(), Registers1.end()};
-    return {};
+    if (!BlockView::isValid(BlockView::Input, index))
+        return {};
+    const std::array<quint8, Words> regs = CodecRegisters::input(index);
+    return {regs.begin(), regs.end()};
 }
 
 void WInput::DialL1(int code)
@@ -306,13 +307,7 @@ bool WInput::store()
 
 void WInput::defaults()
 {
-    BlockWords words(block);
-    // LT: additional line off, main line on; NT: additional line on, main line off.
-    words.setLow(0, lt ? 0x7C : 0x04);
-    words.setLow(1, !lt ? 0xFF : index == 0 ? 0xF0 : 0x0F);
-    const std::array<quint8, Words - 2> rest = {0x00, 0x80, 0xAB, 0x88, 0x88, 0x44, 0x40};
-    for (int i = 0; i < int(rest.size()); ++i)
-        words.setLow(i + 2, rest[i]);
+    BlockWords(block).setImageWords(SettingDefaults::input(lt, index), BlockView::blockOffset(BlockView::Input, index));
 }
 
 void WInput::liveWrite(TThread &thread, quint32 pending)
@@ -320,6 +315,6 @@ void WInput::liveWrite(TThread &thread, quint32 pending)
     const BlockWords words(block);
     for (int i = 0; i < Words; ++i) {
         if (pending & (1u << i))
-            thread.testCodec(0, 0, words.at(i), 2);
+            thread.testCodec(LiveWrites::Set, LiveWrites::CodecRegister, words.at(i), 2);
     }
 }

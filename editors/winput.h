@@ -1,6 +1,7 @@
 #pragma once
 
 #include "blockeditor.h"
+#include "codecregisters.h"
 #include "editorframe.h"
 
 #include <QWidget>
@@ -19,7 +20,7 @@ class WInput : public QWidget, private BlockEditor
     Q_OBJECT
 
 public:
-    static constexpr int Words = 9;
+    static constexpr int Words = CodecRegisters::InputWords;
 
     // model: the image's model word; block: the input's nine words; index: the input 0..1.
     WInput(TThread *thread, const quint8 *model, quint8 *block, quint8 index, quint8 level, bool connected,

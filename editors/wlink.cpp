@@ -1,7 +1,9 @@
 #include "wlink.h"
 
 #include "blockwords.h"
+#include "controllermodel.h"
 #include "prompts.h"
+#include "settingdefaults.h"
 #include "ui_wlink.h"
 
 #include <QMessageBox>
@@ -48,15 +50,6 @@ enum Word {
 const QString T1Adaptive =
     QStringLiteral("Максимальный период повторения не подтвержденных пакетов, Т1[31..5156] мсек.");
 
-constexpr int BasePort = 30010;
-
-// An address a.b.c.d in two words, the first octets first.
-void setAddress(BlockWords &words, int first, int a, int b, int c, int d)
-{
-    words.setWord(first, quint16(a << 8 | b));
-    words.setWord(first + 1, quint16(c << 8 | d));
-}
-
 quint16 ticks(double ms)
 {
     return quint16(qMin(int(ms / TickMs), MaxTicks));
@@ -80,7 +73,7 @@ int parseAddress(const QString &text, int firstLimit, std::array<int, 4> &octets
 WLink::WLink(TThread *thread, const quint8 *model, quint8 *block, quint8 index, quint8 level, Prompts &prompts,
              QWidget *parent)
     : QWidget(parent), ui(std::make_unique<Ui::LinkClass>()), frame(this, *this, BlockView::Link, thread, level),
-      block(block), index(index), lt(!(qFromLittleEndian<quint16>(model) & 1)), prompts(prompts)
+      block(block), index(index), lt(ControllerModel::isLT(qFromLittleEndian<quint16>(model))), prompts(prompts)
 {
     ui->setupUi(this);
     const QStringList precedences = {tr("обычный [000]"),
@@ -98,7 +91,7 @@ WLink::WLink(TThread *thread, const quint8 *model, quint8 *block, quint8 index, 
     frame.attach(false);
     connect(&frame, &EditorFrame::reqClose, this, &WLink::reqClose);
     connect(ui->chkEn, &QCheckBox::toggled, this, &WLink::ChkEn);
-    connect(ui->sN1, &QSpinBox::valueChanged, this, &WLink::SpinN0);
+    connect(ui->sN0, &QSpinBox::valueChanged, this, &WLink::SpinN0);
     connect(ui->sN1, &QSpinBox::valueChanged, this, &WLink::SpinN1);
     connect(ui->sN2, &QSpinBox::valueChanged, this, &WLink::SpinN2);
     connect(ui->sN3, &QSpinBox::valueChanged, this, &WLink::SpinN3);
@@ -293,29 +286,5 @@ void WLink::refuse(QLineEdit *edit, int field, int limit)
 
 void WLink::defaults()
 {
-    BlockWords words(block);
-    setAddress(words, Gate, 192, 168, 1, 1);
-    setAddress(words, Mask, 255, 255, 255, 0);
-    setAddress(words, Ip, 192, 168, 1, lt ? 10 : 26);
-    // The NT has no remote controller.
-    if (lt)
-        setAddress(words, DstIp, 192, 168, 1, 26);
-    else
-        setAddress(words, DstIp, 0, 0, 0, 0);
-    const quint16 port = quint16(BasePort + index);
-    words.setWord(Port, port);
-    words.setWord(DstPort, lt ? port : 0);
-    words.setWord(Tos, 0);
-    words.setWord(Ttl, 128);
-    words.setWord(N0, 10);
-    words.setWord(N1, MaxN1Code); // 512 bytes
-    words.setWord(N2, 10);
-    words.setWord(N3, 5);
-    words.setWord(K, 16);
-    words.setWord(T0, lt ? 32 : 0); // 1000 ms; none on the NT
-    words.setWord(T1, 12);          // 375 ms
-    words.setWord(T2, 2);           // 62.5 ms
-    words.setWord(T3, 32);          // 1000 ms
-    words.setWord(Loss, 192);       // T3 x (N3 + 1): 6 s
-    words.setWord(Flags, index == 0 ? Enabled | Acknowledge : Acknowledge);
+    BlockWords(block).setImageWords(SettingDefaults::link(lt, index), BlockView::blockOffset(BlockView::Link, index));
 }

@@ -2,6 +2,7 @@
 
 #include "blockwords.h"
 #include "hexword.h"
+#include "settingdefaults.h"
 #include "ui_wmac.h"
 
 namespace {
@@ -43,7 +44,5 @@ bool WMac::store()
 
 void WMac::defaults()
 {
-    BlockWords words(block);
-    for (int i = 0; i < Words; ++i)
-        words.setWord(i, 0);
+    BlockWords(block).setImageWords(SettingDefaults::mac(), BlockView::blockOffset(BlockView::Mac, 0));
 }

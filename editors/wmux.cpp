@@ -1,6 +1,9 @@
 #include "wmux.h"
 
+#include "accesslevel.h"
 #include "blockwords.h"
+#include "controllermodel.h"
+#include "settingdefaults.h"
 #include "ui_wmux.h"
 
 #include <QSignalMapper>
@@ -9,9 +12,7 @@ namespace {
 constexpr int Channels = 8;
 constexpr int ChannelWords = 27;
 constexpr int Kinds = 3;
-constexpr int HighestLevel = 10;
 constexpr quint16 None = 2;
-constexpr int Reserved = 26;
 // The word of each kind in a channel record: radio, audio, GPIO.
 constexpr int KindWord[Kinds] = {24, 25, 23};
 const char *const KindName[Kinds][2] = {{"rad1", "rad2"}, {"aud1", "aud2"}, {"pio1", "pio2"}};
@@ -24,7 +25,7 @@ constexpr int id(int kind, int unit, int channel)
 
 WMux::WMux(const quint8 *model, quint8 *block, quint8 level, QWidget *parent)
     : QWidget(parent), ui(std::make_unique<Ui::MuxClass>()), frame(this, *this, BlockView::Mux, nullptr, level),
-      block(block), lt(!(qFromLittleEndian<quint16>(model) & 1)), chMapper(new QSignalMapper(this))
+      block(block), lt(ControllerModel::isLT(qFromLittleEndian<quint16>(model))), chMapper(new QSignalMapper(this))
 {
     ui->setupUi(this);
     frame.attach(false);
@@ -46,8 +47,8 @@ WMux::WMux(const quint8 *model, quint8 *block, quint8 level, QWidget *parent)
         for (int channel = 0; channel < Channels; ++channel)
             box(0, 1, channel)->setCheckable(false);
     }
-    // Below the highest service level only the first channel is switched.
-    if (level != HighestLevel) {
+    // Without the right to edit the hardware only the first channel is switched.
+    if (!AccessLevel::may(level, AccessLevel::EditHardware)) {
         for (int column = 2; column <= Channels; ++column)
             findChild<QWidget *>(QStringLiteral("ip%1").arg(column))->setEnabled(false);
     }
@@ -111,11 +112,5 @@ bool WMux::store()
 
 void WMux::defaults()
 {
-    for (int channel = 0; channel < Channels; ++channel) {
-        BlockWords words(block + 2 * ChannelWords * channel);
-        // The first channel carries GPIO 1, radio 1 and audio 1; the others carry nothing.
-        for (int kind = 0; kind < Kinds; ++kind)
-            words.setWord(KindWord[kind], channel == 0 ? 0 : None);
-        words.setWord(Reserved, 0);
-    }
+    BlockWords(block).setImageWords(SettingDefaults::mux(), BlockView::blockOffset(BlockView::Mux, 0));
 }

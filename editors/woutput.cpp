@@ -1,36 +1,17 @@
 #include "woutput.h"
 
 #include "blockwords.h"
+#include "controllermodel.h"
+#include "operations.h"
+#include "settingdefaults.h"
 #include "tthread.h"
 #include "ui_woutput.h"
-
-namespace {
-using Lows = std::array<quint8, SignalSelector::Words>;
-
-// Default low bytes by output index; the words not named are 0.
-constexpr std::array<Lows, 6> LtDefaults = {{
-    {0x80, 0, 0, 0, 9},
-    {0, 0, 0x80, 0, 9},
-    {0x80, 0, 0, 0, 13},
-    {0, 0, 0, 0, 5},
-    {0x80, 0x80, 0x80, 0x80, 13},
-    {0, 0, 0, 0, 6},
-}};
-constexpr std::array<Lows, 6> NtDefaults = {{
-    {0, 150, 0, 17, 9},
-    {0, 22, 0, 145, 9},
-    {0, 0, 0, 0, 6},
-    {0, 0, 0, 0, 5},
-    {0x80, 0x80, 0x80, 0x80, 13},
-    {0, 0, 0, 0, 6},
-}};
-} // namespace
 
 WOutput::WOutput(TThread *thread, const quint8 *model, quint8 *block, quint8 index, quint8 level, bool connected,
                  QWidget *parent)
     : QWidget(parent), ui(EditorFrame::setUpForm<Ui::OutputClass>(this)),
       frame(this, *this, BlockView::Output, thread, level), selector(this), block(block), index(index),
-      lt((model[0] & 1) == 0)
+      lt(ControllerModel::isLT(qFromLittleEndian<quint16>(model)))
 {
     frame.attach(connected);
     connect(&frame, &EditorFrame::reqClose, this, &WOutput::reqClose);
@@ -64,12 +45,8 @@ bool WOutput::store()
 
 void WOutput::defaults()
 {
-    if (index >= LtDefaults.size())
-        return;
-    BlockWords words(block);
-    const Lows &lows = lt ? LtDefaults[index] : NtDefaults[index];
-    for (int i = 0; i < SignalSelector::Words; ++i)
-        words.setLow(i, lows[i]);
+    BlockWords(block).setImageWords(SettingDefaults::output(lt, index),
+                                    BlockView::blockOffset(BlockView::Output, index));
 }
 
 void WOutput::liveWrite(TThread &thread, quint32 pending)
@@ -77,6 +54,6 @@ void WOutput::liveWrite(TThread &thread, quint32 pending)
     const BlockWords words(block);
     for (int i = 0; i < SignalSelector::Words; ++i) {
         if (pending & (1u << i))
-            thread.testCodec(0, 0, words.at(i), 2);
+            thread.testCodec(LiveWrites::Set, LiveWrites::CodecRegister, words.at(i), 2);
     }
 }

@@ -1,7 +1,11 @@
 #include "wphy.h"
 
+#include "accesslevel.h"
 #include "blockwords.h"
+#include "controllermodel.h"
 #include "hexword.h"
+#include "operations.h"
+#include "settingdefaults.h"
 #include "tthread.h"
 #include "ui_wphy.h"
 
@@ -10,8 +14,6 @@
 namespace {
 constexpr int BlockSize = 64;
 constexpr int Registers = 16;
-constexpr int ServiceLevel = 4;
-constexpr int HighestLevel = 10;
 
 // The T-530LT: everything in its port 1 control register.
 constexpr int P1CR = 12;
@@ -38,14 +40,11 @@ const char *const LtNames[Registers] = {"TXFDPR", "TXCR",  "TXQCR", "RXFDPR", "R
                                         "RXQCR",  "FCLWR", "FCHWR", "FCOWR",  "P1CR",   "P1SR",   "mISR",  "mIER"};
 const char *const NtNames[Registers] = {"SWSCR3", "SWSCR2", "SWSCR1", "MISR1", "PHYSCR", "PBO",   "Rsrv0", "Rsrv1",
                                         "Rsrv2",  "Rsrv3",  "Rsrv4",  "Rsrv5", "Rsrv6",  "Rsrv7", "Rsrv8", "Rsrv9"};
-constexpr quint16 LtDefaults[Registers] = {0x4000, 0x016E, 0x0000, 0x4800, 0x0004, 0x03E8, 0x7CE0, 0x001F,
-                                           0x00B0, 0x0500, 0x0300, 0x0400, 0x009F, 0x8000, 0xFFFF, 0xA800};
-constexpr quint16 NtDefaults[Registers] = {0x0000, 0x0004, 0xF801, 0x0020, 0x010B, 0x0001};
 } // namespace
 
 WPhy::WPhy(TThread *thread, const quint8 *model, quint8 *block, quint8 level, bool connected, QWidget *parent)
     : QWidget(parent), ui(std::make_unique<Ui::PhyClass>()), frame(this, *this, BlockView::Phy, thread, level),
-      block(block), lt(!(qFromLittleEndian<quint16>(model) & 1))
+      block(block), lt(ControllerModel::isLT(qFromLittleEndian<quint16>(model)))
 {
     ui->setupUi(this);
     frame.attach(connected);
@@ -54,7 +53,7 @@ WPhy::WPhy(TThread *thread, const quint8 *model, quint8 *block, quint8 level, bo
     ui->tabs->setCurrentWidget(ui->tab0);
     // The registers themselves are for the service levels; the tab stays in the window and is still
     // read on save.
-    if (level != ServiceLevel && level != HighestLevel)
+    if (!AccessLevel::may(level, AccessLevel::TunePhy))
         ui->tabs->removeTab(ui->tabs->indexOf(ui->tab1));
     for (int id = 0; id < 4; ++id)
         ui->modeAN->setId(findChild<QAbstractButton *>(QStringLiteral("An%1").arg(id)), id);
@@ -218,12 +217,10 @@ bool WPhy::store()
 
 void WPhy::defaults()
 {
-    const auto &values = lt ? LtDefaults : NtDefaults;
-    for (int i = 0; i < Registers; ++i)
-        setReg(i, values[i]);
+    BlockWords(block).setImageWords(SettingDefaults::phy(lt), BlockView::blockOffset(BlockView::Phy, 0));
 }
 
 void WPhy::liveWrite(TThread &thread, quint32)
 {
-    thread.testPhy(0, 0, block, BlockSize);
+    thread.testPhy(LiveWrites::Set, LiveWrites::PhyRegisters, block, BlockSize);
 }

@@ -1,22 +1,22 @@
 #include "wradio.h"
 
+#include "accesslevel.h"
 #include "blockwords.h"
+#include "controllermodel.h"
+#include "settingdefaults.h"
 #include "ui_wradio.h"
 
 namespace {
 enum RadioType { Simple = 0, Gm = 1, Off = 4 };
-constexpr int HighestLevel = 10;
 constexpr int FirstLevelWord = 1;
 constexpr int FirstFunctionWord = 4;
 constexpr int ByController = 1;
-constexpr int RecordWords = 13;
-constexpr quint16 GmVolume = 127;
 } // namespace
 
 WRadio::WRadio(TThread *thread, const quint8 *model, quint8 *block, quint8 index, quint8 level, bool connected,
                QWidget *parent)
     : QWidget(parent), ui(std::make_unique<Ui::RadioClass>()), frame(this, *this, BlockView::Radio, thread, level),
-      block(block), index(index), lt(!(qFromLittleEndian<quint16>(model) & 1))
+      block(block), index(index), lt(ControllerModel::isLT(qFromLittleEndian<quint16>(model)))
 {
     ui->setupUi(this);
     ui->Type->addItems(
@@ -48,12 +48,11 @@ WRadio::WRadio(TThread *thread, const quint8 *model, quint8 *block, quint8 index
 
     if (frame.defaultsMode()) {
         // A new configuration has its own type per interface; Default() keeps the type shown.
-        const int type = index == 0 ? Gm : index == 1 ? Off : -1;
-        if (type < 0) {
+        if (!BlockView::isValid(BlockView::Radio, index)) {
             close();
             return;
         }
-        ui->Type->setCurrentIndex(type);
+        ui->Type->setCurrentIndex(SettingDefaults::radioType(index));
     }
     frame.start();
 }
@@ -154,8 +153,8 @@ bool WRadio::store()
 {
     BlockWords words(block);
     words.setWord(0, quint16(ui->Type->currentIndex()));
-    // CM and DM radios are set up only at the highest service level.
-    if (frame.level() != HighestLevel && words.word(0) > Gm) {
+    // CM and DM radios are set up only with the right to edit the hardware.
+    if (!AccessLevel::may(frame.level(), AccessLevel::EditHardware) && words.word(0) > Gm) {
         words.setWord(0, Off);
         return true;
     }
@@ -174,11 +173,7 @@ bool WRadio::store()
 
 void WRadio::defaults()
 {
-    BlockWords words(block);
-    const int type = ui->Type->currentIndex();
-    words.setWord(0, quint16(type));
-    for (int i = 1; i < RecordWords; ++i)
-        words.setWord(i, 0);
-    if (type == Gm && lt)
-        words.setWord(2, GmVolume);
+    const quint16 type = quint16(ui->Type->currentIndex());
+    BlockWords(block).setImageWords(SettingDefaults::radio(lt, index, type),
+                                    BlockView::blockOffset(BlockView::Radio, index));
 }

@@ -1,6 +1,9 @@
 #include "wrecord.h"
 
 #include "blockwords.h"
+#include "controllermodel.h"
+#include "operations.h"
+#include "settingdefaults.h"
 #include "tthread.h"
 #include "ui_wrecord.h"
 
@@ -9,15 +12,13 @@ namespace {
 constexpr int LevelIndex = 4;
 constexpr int LevelsChanged = 1;
 constexpr int SelectorChanged = 2;
-constexpr quint8 SignalOn = 0x80;
-constexpr quint8 AmpDefault = 0x0D;
 } // namespace
 
 WRecord::WRecord(TThread *thread, const quint8 *model, quint8 *selector, quint8 *levels, quint8 level, bool connected,
                  QWidget *parent)
     : QWidget(parent), ui(EditorFrame::setUpForm<Ui::RecordClass>(this)),
       frame(this, *this, BlockView::Record, thread, level), signalLevels(this), selector(selector), levels(levels),
-      lt((model[0] & 1) == 0)
+      lt(ControllerModel::isLT(qFromLittleEndian<quint16>(model)))
 {
     frame.attach(connected);
     ui->tabs->setCurrentIndex(0);
@@ -79,19 +80,15 @@ bool WRecord::store()
 
 void WRecord::defaults()
 {
-    BlockWords levelWords(levels);
-    for (int i = 0; i < SignalSelector::Signals; ++i)
-        levelWords.setLow(i, SignalOn);
-    levelWords.setLow(SignalSelector::AmpWord, AmpDefault);
-    BlockWords words(selector);
-    for (int i = 0; i < SelectorWords; ++i)
-        words.setWord(i, 0);
+    BlockWords(levels).setImageWords(SettingDefaults::recorderLevels(lt), BlockView::RecordLevelOffset);
+    BlockWords(selector).setImageWords(SettingDefaults::recorderSelector(),
+                                       BlockView::blockOffset(BlockView::Record, 0));
 }
 
 void WRecord::liveWrite(TThread &thread, quint32 pending)
 {
     if (pending & LevelsChanged)
-        thread.testRecord(0, 0, levels, 2 * SignalSelector::Words);
+        thread.testRecord(LiveWrites::Set, LiveWrites::RecorderLevels, levels, 2 * SignalSelector::Words);
     if (pending & SelectorChanged)
-        thread.testRecord(0, 1, selector, 2 * SelectorWords);
+        thread.testRecord(LiveWrites::Set, LiveWrites::RecorderSelector, selector, 2 * SelectorWords);
 }

@@ -34,7 +34,7 @@ constexpr bool carries32Bit(quint16 id)
 } // namespace PacketId
 
 // Every operation the terminal sends. The live writes (Phy, Decoder, Codec, Recorder) take their Op
-// from the caller.
+// from the caller: LiveWrites names it and their channels.
 namespace Operations {
 constexpr PacketOp FlashPassThrough{PacketId::Dsp, 1};
 constexpr PacketOp StartUp{PacketId::Dsp, 2};
@@ -62,3 +62,17 @@ constexpr PacketOp TraceFetch{PacketId::Trace, 1};
 constexpr PacketOp MonitorOn{PacketId::Monitor, 1};
 constexpr PacketOp MonitorOff{PacketId::Monitor, 0};
 } // namespace Operations
+
+// The live writes: settings the controller takes at once while an editor tests them, sent to the part's
+// Id with Op Set; the channel says what the data are.
+namespace LiveWrites {
+constexpr quint8 Set = 0;
+
+// The codec: one register write (a word, the register in its high byte) or the output amplifier's byte
+// (a gain code or a modulation).
+enum CodecChannel : quint8 { CodecRegister = 0, CodecAmplifier = 1 };
+// The recorder: its level block (output selector 4's words) or its selector words.
+enum RecorderChannel : quint8 { RecorderLevels = 0, RecorderSelector = 1 };
+// The PHY's registers go as one block; a decoder's words go on the channel of its IP channel.
+constexpr quint8 PhyRegisters = 0;
+} // namespace LiveWrites

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "monitorstream.h"
+#include "treport.h"
 
 #include <QtGlobal>
 #include <algorithm>
@@ -12,7 +13,7 @@
 // whenever the link closes: nothing polled on a closed link goes on after it reopens.
 struct PollState
 {
-    static constexpr int ReportKinds = 3;
+    static constexpr int ReportKinds = int(ReportKind::Radio) + 1;
 
     quint16 reportMask[ReportKinds] = {};
     quint16 monitorMask = 0;

@@ -1,5 +1,7 @@
 #include "reporttext.h"
 
+#include "controllermodel.h"
+
 #include <algorithm>
 #include <limits>
 
@@ -334,7 +336,7 @@ ReportText::Figures ReportText::radio(const TReport &report, int index)
     b.lamps(QStringLiteral("Подключение к IP каналам"), QStringLiteral("gvIp"), radio.word[1]);
 
     // The controller's own model decides the page, whatever configuration is open.
-    const bool nt = report.ident[0] & 1;
+    const bool nt = ControllerModel::isNT(report.ident[0]);
     const quint16 *page = radio.word + 2;
     if (!nt && simple) {
         ltSimplePage(b, page);

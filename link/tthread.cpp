@@ -503,19 +503,17 @@ void TThread::serveTracePoll()
 
 void TThread::serveResetReport(quint8 kind, quint8 index)
 {
-    switch (kind) {
-    case ReportController:
+    switch (ReportKind(kind)) {
+    case ReportKind::General:
         link.reset(Operations::ResetDspCounters, 0) && link.reset(Operations::ResetMcuCounters, 0) &&
             link.reset(Operations::ResetEthernetCounters, 0);
         break;
-    case ReportChannel:
+    case ReportKind::Channel:
         link.reset(Operations::ResetChannelCounters, index);
         link.reset(Operations::ResetDecoderCounters, index);
         break;
-    case ReportRadio:
+    case ReportKind::Radio:
         link.reset(Operations::ResetRadioCounters, index);
-        break;
-    default:
         break;
     }
 }
@@ -551,21 +549,22 @@ void TThread::servePollReport()
     auto read = [this](PacketOp operation, quint8 ch, void *area, int size) {
         return link.blockRead(operation, ch, area, size, repGate, ReportPermits);
     };
-    if (mask[ReportController] != 0) {
+    if (mask[int(ReportKind::General)] != 0) {
         if (!read(Operations::DspCounters, 0, &rep.dsp, sizeof rep.dsp) ||
             !read(Operations::McuCounters, 0, &rep.mcu, sizeof rep.mcu) ||
             !read(Operations::EthernetCounters, 0, &rep.eth, sizeof rep.eth))
             return;
     }
     for (quint8 c = 0; c < 8; ++c) {
-        if (!(mask[ReportChannel] >> c & 1))
+        if (!(mask[int(ReportKind::Channel)] >> c & 1))
             continue;
         if (!read(Operations::ChannelCounters, c, &rep.link[c], sizeof rep.link[c]) ||
             !read(Operations::DecoderCounters, c, &rep.dec[c], sizeof rep.dec[c]))
             return;
     }
     for (quint8 r = 0; r < 2; ++r) {
-        if ((mask[ReportRadio] >> r & 1) && !read(Operations::RadioState, r, &rep.radio[r], sizeof rep.radio[r]))
+        if ((mask[int(ReportKind::Radio)] >> r & 1) &&
+            !read(Operations::RadioState, r, &rep.radio[r], sizeof rep.radio[r]))
             return;
     }
     Q_EMIT reportRdy(&rep);

@@ -59,8 +59,6 @@ public:
     };
     // Memory records, one per kind of load.
     enum MemIndex { MemBrd = 0, MemDsp = 1, MemMcu = 2, MemDev = 3 };
-    // The kinds of counter block a statistics window registers (addReport, removeReport, resetReport).
-    enum ReportKind : quint8 { ReportController = 0, ReportChannel = 1, ReportRadio = 2 };
     static constexpr int ReportPermits = 12;
     static constexpr int MonitorPermits = 4;
     static constexpr int TracePermits = 1;
@@ -96,6 +94,7 @@ public:
     void testRecord(quint8 op, quint8 ch, const void *data, quint16 length);
     void setMonitor(quint8 channel, bool on);
     void setTrace(quint8 mask);
+    // kind: the ReportKind of the counter block a statistics window registers, resets or lets go.
     void resetReport(quint8 kind, quint8 index);
     void addReport(quint8 kind, quint8 index);
     void removeReport(quint8 kind, quint8 index);

@@ -1,11 +1,14 @@
 #include "commandprocessor.h"
 
 #include "clock.h"
+#include "commandtable.h"
 
 #include <QtEndian>
 #include <cstring>
 
 namespace {
+using namespace CommandTable;
+
 constexpr int CommandNameSize = 4;
 
 QByteArray bigEndianWord(quint16 value)
@@ -34,7 +37,7 @@ CommandProcessor::Reply CommandProcessor::handle(const QByteArray &packet)
     commands.append(header);
     // WdS is the sender's claim; only the bytes that arrived count. The serial
     // pass-through is swapped pairwise as a whole: an odd WdS travels with a spare byte.
-    const bool serial = header.Id == 0 && header.Op == 7;
+    const bool serial = header.Id == General && header.Op == Op::McuSerial;
     const qsizetype carried = serial ? (header.WdS + 1) & ~1 : header.WdS;
     const qsizetype arrived = qMax<qsizetype>(packet.size() - Pkt::HeaderSize, 0);
     const QByteArray data = packet.mid(Pkt::HeaderSize, qMin<qsizetype>(carried, arrived));
@@ -64,11 +67,8 @@ void CommandProcessor::powerOn()
 QByteArray CommandProcessor::answer(const Pkt &header, const QByteArray &data, qint64 &readyAtUs)
 {
     using Processor = CounterModel::Processor;
-    constexpr quint16 ResetMcuId = 5;
-    constexpr quint16 TraceId = 9;
-    constexpr quint16 MonitorId = 10;
 
-    if (header.Op == 0 && header.Id != ResetMcuId && header.Id != TraceId && header.Id != MonitorId) {
+    if (header.Op == Op::LiveWrite && header.Id != Mcu && header.Id != Trace && header.Id != Monitor) {
         const LiveWrite write{header.Id, header.Op, header.Ch, data};
         if (liveWrites.size() == MaxLoggedLiveWrites)
             liveWrites.removeFirst();
@@ -77,49 +77,49 @@ QByteArray CommandProcessor::answer(const Pkt &header, const QByteArray &data, q
         return {};
     }
     switch (header.Id) {
-    case 0:
+    case General:
         return general(header, data, readyAtUs);
-    case 1:
-        if (header.Op == 2)
+    case Ethernet:
+        if (header.Op == Op::ResetEthernetCounters)
             counters.clearEth();
-        else if (header.Op == 3)
+        else if (header.Op == Op::EthernetCounters)
             return counters.ethBlock();
         break;
-    case 3:
-        if (header.Op == 1)
+    case Channel:
+        if (header.Op == Op::ResetCounters)
             counters.clearLink(header.Ch);
-        else if (header.Op == 2)
+        else if (header.Op == Op::Counters)
             return counters.linkBlock(header.Ch);
         break;
-    case ResetMcuId:
-        if (header.Op == 0)
+    case Mcu:
+        if (header.Op == Op::ResetMcuCounters)
             counters.clearCpu(Processor::Mcu);
-        else if (header.Op == 1)
+        else if (header.Op == Op::McuCounters)
             return counters.cpuBlock(Processor::Mcu);
         break;
-    case 6:
-        if (header.Op == 1)
+    case Radio:
+        if (header.Op == Op::ResetCounters)
             counters.clearRadio(header.Ch);
-        else if (header.Op == 2)
+        else if (header.Op == Op::Counters)
             return counters.radioBlock(header.Ch);
         break;
-    case 8:
-        if (header.Op == 1)
+    case Decoder:
+        if (header.Op == Op::ResetCounters)
             counters.clearDecoder(header.Ch);
-        else if (header.Op == 2)
+        else if (header.Op == Op::Counters)
             return counters.decoderBlock(header.Ch);
         break;
-    case TraceId:
-        if (header.Op == 0) {
+    case Trace:
+        if (header.Op == Op::TraceSwitch) {
             trace.setMask(header.Ch);
-        } else if (header.Op == 1 && trace.isOn()) {
+        } else if (header.Op == Op::TraceFetch && trace.isOn()) {
             readyAtUs = trace.nextFrameAtUs();
             return trace.takeFrame(readyAtUs);
         }
         break;
-    case MonitorId:
-        if (header.Op <= 1)
-            monitor.setChannel(header.Ch, header.Op == 1);
+    case Monitor:
+        if (header.Op == Op::MonitorOff || header.Op == Op::MonitorOn)
+            monitor.setChannel(header.Ch, header.Op == Op::MonitorOn);
         break;
     }
     return {};
@@ -128,20 +128,20 @@ QByteArray CommandProcessor::answer(const Pkt &header, const QByteArray &data, q
 QByteArray CommandProcessor::general(const Pkt &header, const QByteArray &data, qint64 &readyAtUs)
 {
     switch (header.Op) {
-    case 1:
+    case Op::FlashPassThrough:
         return flash.transfer(data, header.RdS);
-    case 2:
+    case Op::BufferSize:
         return bigEndianWord(bufferSize);
-    case 3:
+    case Op::Identity:
         return identityRecord();
-    case 4:
+    case Op::ResetDspCounters:
         counters.clearCpu(CounterModel::Processor::Dsp);
         break;
-    case 5:
+    case Op::DspCounters:
         return counters.cpuBlock(CounterModel::Processor::Dsp);
-    case 6:
+    case Op::McuLines:
         return mcuLineControl(data);
-    case 7:
+    case Op::McuSerial:
         return mcuSerial(header, data, readyAtUs);
     }
     return {};

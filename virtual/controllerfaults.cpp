@@ -1,5 +1,6 @@
 #include "controllerfaults.h"
 
+#include "commandtable.h"
 #include "pkt.h"
 #include "spiflash.h"
 
@@ -21,7 +22,8 @@ void ControllerFaults::apply(const QByteArray &command, QByteArray &reply, qint6
     request.decode(reinterpret_cast<const quint8 *>(command.constData()));
     Pkt answer;
     answer.decode(reinterpret_cast<const quint8 *>(reply.constData()));
-    const bool flashCommand = request.Id == 0 && request.Op == 1 && command.size() > Pkt::HeaderSize;
+    const bool flashCommand = request.Id == CommandTable::General && request.Op == CommandTable::Op::FlashPassThrough &&
+                              command.size() > Pkt::HeaderSize;
     const int dataBytes = int(reply.size()) - Pkt::HeaderSize;
     const bool erasing = flashCommand && quint8(command.at(Pkt::HeaderSize)) == SpiFlash::PageErase &&
                          (flash.status() & SpiFlash::StatusWip);

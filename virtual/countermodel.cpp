@@ -1,6 +1,7 @@
 #include "countermodel.h"
 
 #include "clock.h"
+#include "controllermodel.h"
 #include "devicesettings.h"
 
 #include <QtEndian>
@@ -278,7 +279,7 @@ QByteArray CounterModel::radioBlock(int interface)
 
 void CounterModel::radioPage(BlockWriter &page, int interface, quint16 type) const
 {
-    const bool nt = model & 1;
+    const bool nt = ControllerModel::isNT(model);
     const RadioCounters &counters = radio[interface];
     const quint16 keyed = keyedChannels(interface);
     const quint16 linesOn = ethernet().up ? channelsOf(interface) : 0;

@@ -1,5 +1,6 @@
 #include "deviceoptions.h"
 
+#include "controllermodel.h"
 #include "faultybackend.h"
 #include "libusbbackend.h"
 #include "tdev.h"
@@ -175,11 +176,9 @@ bool DeviceOptions::read(const QCommandLineParser &parser, const QString &device
         }
     }
     if (parser.isSet(ModelName)) {
-        const QString model = parser.value(ModelName).toUpper();
-        if (model == QLatin1String("LT")) {
-            options.model = TDev::ModelLT;
-        } else if (model == QLatin1String("NT")) {
-            options.model = TDev::ModelNT;
+        const quint16 model = ControllerModel::fromName(parser.value(ModelName));
+        if (model) {
+            options.model = model;
         } else {
             *error = QStringLiteral("--virtual-model must be LT or NT, not \"%1\"").arg(parser.value(ModelName));
             return false;

@@ -1,5 +1,6 @@
 #include "devicesettings.h"
 
+#include "commandtable.h"
 #include "crc16usb.h"
 #include "spiflash.h"
 
@@ -62,11 +63,6 @@ double outputStepDb(int step)
     return -(step * 0.5 + extra);
 }
 
-constexpr quint16 PhyId = 2;
-constexpr quint16 DecoderId = 8;
-constexpr quint16 CodecId = 11;
-constexpr quint16 RecorderId = 12;
-
 // Words of an IP channel record.
 constexpr int ChannelWindowWord = 16;
 constexpr int ChannelT1Word = 18;
@@ -124,31 +120,31 @@ bool DeviceSettings::apply(const LiveWrite &write)
 bool DeviceSettings::take(const LiveWrite &write)
 {
     const int size = int(write.data.size());
-    if (write.op != 0)
+    if (write.op != CommandTable::Op::LiveWrite)
         return false;
     switch (write.id) {
-    case PhyId:
+    case CommandTable::Phy:
         if (write.ch != 0 || size != PhySize)
             return false;
         storeWords(PhyOffset, write.data);
         return true;
-    case DecoderId:
+    case CommandTable::Decoder:
         if (write.ch >= DecoderCount || size != DecoderSize)
             return false;
         storeWords(DecoderOffset + DecoderSize * write.ch, write.data);
         return true;
-    case CodecId:
-        if (write.ch == 0 && size == 2) {
+    case CommandTable::Codec:
+        if (write.ch == CommandTable::LiveChannel::CodecRegister && size == 2) {
             applyCodecWord(qFromBigEndian<quint16>(write.data.constData()));
             return true;
         }
-        if (write.ch == 1 && size == 1)
+        if (write.ch == CommandTable::LiveChannel::CodecAmplifier && size == 1)
             return applyAmplifier(quint8(write.data.at(0)));
         return false;
-    case RecorderId:
-        if (write.ch == 0 && size == RecorderLevelSize)
+    case CommandTable::Recorder:
+        if (write.ch == CommandTable::LiveChannel::RecorderLevels && size == RecorderLevelSize)
             storeWords(RecorderLevelOffset, write.data);
-        else if (write.ch == 1 && size == RecorderSelectorSize)
+        else if (write.ch == CommandTable::LiveChannel::RecorderSelector && size == RecorderSelectorSize)
             storeWords(RecorderSelectorOffset, write.data);
         else
             return false;

@@ -1,5 +1,6 @@
 #include "ethernetmode.h"
 
+#include "controllermodel.h"
 #include "devicesettings.h"
 
 namespace {
@@ -47,7 +48,7 @@ EthernetMode fromModeId(int id, bool autoNegotiation)
 
 EthernetMode EthernetMode::negotiated(const DeviceSettings &settings, quint16 model)
 {
-    if (model & 1) {
+    if (ControllerModel::isNT(model)) {
         const quint16 swscr1 = settings.phyRegister(Swscr1);
         return fromModeId(swscr1 >> Swscr1ModeShift & 3, swscr1 & Swscr1AutoNegotiation);
     }

@@ -1,5 +1,6 @@
 #include "factoryimage.h"
 
+#include "controllermodel.h"
 #include "crc16usb.h"
 #include "identifiers.h"
 #include "spiflash.h"
@@ -32,7 +33,7 @@ QList<quint8> codecRegisters(quint16 model)
     for (const auto &output : OutputRegisters) {
         const int first = int(regs.size());
         regs.append(QList<quint8>(std::begin(output), std::end(output)));
-        if (model != TDev::ModelNT) {
+        if (ControllerModel::isLT(model)) {
             regs.swapItemsAt(first, first + 1);
             regs.swapItemsAt(first + 2, first + 3);
         }
@@ -81,7 +82,7 @@ constexpr quint8 OutputValuesNT[6][OutputWords] = {{0, 150, 0, 17, 9}, {0, 22, 0
 // Low bytes of the input and output words, so the monitor signals are full tones.
 void putAudioValues(quint8 *configuration, quint16 model)
 {
-    const bool lt = model != TDev::ModelNT;
+    const bool lt = ControllerModel::isLT(model);
     for (int k = 0; k < 2; ++k) {
         for (int w = 0; w < InputWords; ++w)
             configuration[InputOffset + 18 * k + 2 * w + 1 - TDev::ConfigOffset] =
@@ -102,7 +103,7 @@ void FactoryImage::workingSettings(quint8 *configuration, quint16 model)
 {
     ConfigurationWriter w(configuration);
     constexpr quint16 None = 2;
-    const bool nt = model == TDev::ModelNT;
+    const bool nt = ControllerModel::isNT(model);
     if (nt) {
         // Radio 1: a simple radio keyed through RADIO pins 2 (0 V / 5 V) and 7 (0 V / Z); radio 2: GM.
         w.words(4, {0, 2, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0});
@@ -145,7 +146,7 @@ QByteArray FactoryImage::identifiers(quint16 model, quint16 serial)
     Identifiers::setMac(bytes, Identifiers::derivedMac(serial, model));
     Identifiers::setSerial(bytes, serial);
     Identifiers::setDate(bytes, ProductionDate);
-    const QString name = model == TDev::ModelNT ? QStringLiteral("T-530NT") : QStringLiteral("T-530LT");
+    const QString name = ControllerModel::isNT(model) ? QStringLiteral("T-530NT") : QStringLiteral("T-530LT");
     Identifiers::setDescription(bytes, QStringLiteral("Виртуальный контроллер %1").arg(name));
     return block;
 }

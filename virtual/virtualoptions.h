@@ -1,6 +1,7 @@
 #pragma once
 
 #include "monitorsource.h"
+#include "tdev.h"
 
 #include <QByteArray>
 #include <QString>
@@ -9,8 +10,8 @@
 // the software version the terminal reads.
 struct VirtualOptions
 {
-    quint16 model = 0x0400;
-    quint16 version = 0x0104;
+    quint16 model = TDev::ModelLT;
+    quint16 version = TDev::SupportedVersion;
     QByteArray productString = "KORA T-530A";
     quint16 bufferSize = 1536;
     // The unit's serial number: the factory identifiers block and the processor serial derive from it.

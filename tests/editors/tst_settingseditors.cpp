@@ -2,9 +2,11 @@
 // values the windows can hold: a value set through the description is the value its window shows,
 // changing the window's widget and saving gives the bytes the description gives, the windows save what
 // the description shows, and a new configuration's defaults are the windows' own.
+#include "controllermodel.h"
 #include "editorrig.h"
 #include "randomsettings.h"
 #include "scriptedprompts.h"
+#include "settingdefaults.h"
 #include "settingsdescription.h"
 #include "settingvalue.h"
 #include "wamp.h"
@@ -28,6 +30,7 @@
 #include <QDoubleSpinBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QRandomGenerator>
 #include <QSpinBox>
 #include <bit>
 #include <functional>
@@ -447,6 +450,49 @@ private slots:
                  qPrintable(firstDifference(fromWindows, fromDescription)));
     }
 
+    // Each window writes its block's defaults as config/ gives them over whatever the block held: unseen at
+    // level 0 for a new configuration, and on "Сброс" in an open window (the radio interface's keeps the
+    // type it shows).
+    void eachWindowWritesTheConfiguredDefaults_data()
+    {
+        QTest::addColumn<int>("model");
+        QTest::addColumn<bool>("reset");
+        for (const bool reset : {false, true}) {
+            QTest::addRow("LT%s", reset ? " Сброс" : "") << int(TDev::ModelLT) << reset;
+            QTest::addRow("NT%s", reset ? " Сброс" : "") << int(TDev::ModelNT) << reset;
+        }
+    }
+    void eachWindowWritesTheConfiguredDefaults()
+    {
+        QFETCH(int, model);
+        QFETCH(bool, reset);
+        TDev noise = DevImage::create(quint16(model), Day);
+        QRandomGenerator random{quint32(model)};
+        for (int offset = TDev::RecordOffset; offset < TDev::RecordOffset + TDev::RecordSize; ++offset)
+            noise.bytes[offset] = quint8(random.bounded(256));
+        Windows windows{quint16(model)};
+        const bool lt = ControllerModel::isLT(quint16(model));
+        for (const auto &[kind, index] : DevImage::creationOrder()) {
+            const std::unique_ptr<QWidget> window = windows.open(noise, kind, index, reset ? Highest : 0);
+            if (reset)
+                EditorRig::button(window.get(), "bReset")->click();
+            TDev written = noise;
+            BlockView::storeView(kind, index, windows.rig.working.data(), written);
+            const quint16 shownType = written.word(BlockView::blockOffset(BlockView::Radio, index));
+            const SettingDefaults::Words expected = reset && kind == BlockView::Radio
+                                                        ? SettingDefaults::radio(lt, index, shownType)
+                                                        : SettingDefaults::words(quint16(model), kind, index);
+            QVERIFY(!expected.isEmpty());
+            for (const auto &[offset, value] : expected)
+                QVERIFY2(written.word(offset) == value, qPrintable(QString("kind %1 index %2 offset %3: 0x%4, not 0x%5")
+                                                                       .arg(kind)
+                                                                       .arg(index)
+                                                                       .arg(offset)
+                                                                       .arg(written.word(offset), 4, 16)
+                                                                       .arg(value, 4, 16)));
+        }
+    }
+
     void windowsSaveWhatTheDescriptionShows_data() { addModels(); }
     void windowsSaveWhatTheDescriptionShows()
     {
@@ -525,8 +571,7 @@ private slots:
         QTest::newRow("T2 above a T1 of 0 ticks") << lt << QList<int>{306, 0, 308, 9} << "ip_channel.1.t2_ms";
         QTest::newRow("line code 12") << nt << QList<int>{96, 0x1664} << "input.1.additional_line_db";
         QTest::newRow("gain code 125") << lt << QList<int>{100, 0x107D} << "input.1.gain_db";
-        QTest::newRow("attenuation step 127")
-            << lt << QList<int>{132, 0x5C7F} << "output.1.receiver_1.level_db";
+        QTest::newRow("attenuation step 127") << lt << QList<int>{132, 0x5C7F} << "output.1.receiver_1.level_db";
         QTest::newRow("radio type 9") << lt << QList<int>{4, 9} << "radio.1.type";
         QTest::newRow("pin function 2") << nt << QList<int>{4, 0, 12, 2} << "radio.1.pin_2.function";
         QTest::newRow("rate 12") << lt << QList<int>{204, 12} << "encoder.1.rate";

@@ -186,6 +186,29 @@ private Q_SLOTS:
         QCOMPARE(rig.word(offset(0, 13)), code);
     }
 
+    // Each counter box reaches its own slot and no other counter's: a change of N1 is not taken for one of N0.
+    void eachCounterBoxReachesItsOwnSlot()
+    {
+        EditorRig rig;
+        withDefaults(rig);
+        auto w = open(rig, 0);
+        using Slot = void (WLink::*)(int);
+        const std::pair<const char *, Slot> counters[] = {{"sN0", &WLink::SpinN0},
+                                                          {"sN1", &WLink::SpinN1},
+                                                          {"sN2", &WLink::SpinN2},
+                                                          {"sN3", &WLink::SpinN3},
+                                                          {"sK", &WLink::SpinK}};
+        for (const auto &[box, own] : counters) {
+            QSpinBox *spin = get<QSpinBox>(w.get(), box);
+            for (const auto &[other, slot] : counters) {
+                if (slot != own)
+                    QVERIFY2(!QObject::disconnect(spin, &QSpinBox::valueChanged, w.get(), slot),
+                             qPrintable(QString("%1 reaches the slot of %2").arg(box, other)));
+            }
+            QVERIFY2(QObject::disconnect(spin, &QSpinBox::valueChanged, w.get(), own), box);
+        }
+    }
+
     void t1LimitsT2()
     {
         EditorRig rig;

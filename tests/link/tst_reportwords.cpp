@@ -162,11 +162,11 @@ void TestReportWords::everyCounterInItsPlace()
     };
     TThread thread(&device, &clock);
     thread.checkDev();
-    thread.addReport(TThread::ReportController, 0);
+    thread.addReport(quint8(ReportKind::General), 0);
     for (int c : Channels)
-        thread.addReport(TThread::ReportChannel, quint8(c));
-    thread.addReport(TThread::ReportRadio, 0);
-    thread.addReport(TThread::ReportRadio, 1);
+        thread.addReport(quint8(ReportKind::Channel), quint8(c));
+    thread.addReport(quint8(ReportKind::Radio), 0);
+    thread.addReport(quint8(ReportKind::Radio), 1);
     thread.pollReport();
     thread.wait();
     const TReport &report = *thread.report();

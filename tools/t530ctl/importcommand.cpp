@@ -1,6 +1,7 @@
 #include "importcommand.h"
 
 #include "console.h"
+#include "controllermodel.h"
 #include "devimage.h"
 #include "mcdfile.h"
 #include "settingsimport.h"
@@ -48,12 +49,9 @@ Outcome ImportCommand::prepare(const QCommandLineParser &parser, const QStringLi
     check = parser.isSet(CheckOption);
     if (output.isEmpty() && !check)
         return Outcome::usageError(QStringLiteral("import needs -o FILE.mcd, or --check"));
-    const QString name = parser.value(ModelOption).toUpper();
-    if (name == QLatin1String("LT"))
-        model = TDev::ModelLT;
-    else if (name == QLatin1String("NT"))
-        model = TDev::ModelNT;
-    else if (!name.isEmpty())
+    const QString name = parser.value(ModelOption);
+    model = ControllerModel::fromName(name);
+    if (!name.isEmpty() && !model)
         return Outcome::usageError(
             QStringLiteral("--model must be LT or NT, not \"%1\"").arg(parser.value(ModelOption)));
     return readInput(input);

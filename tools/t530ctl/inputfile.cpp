@@ -1,5 +1,6 @@
 #include "inputfile.h"
 
+#include "controllermodel.h"
 #include "firmwarefile.h"
 #include "mcdfile.h"
 #include "tdev.h"
@@ -9,7 +10,7 @@ Outcome InputFile::readConfiguration(const QString &path, TDev &dev)
     const McdFile::Result result = McdFile::read(path, dev);
     if (result != McdFile::Result::Ok)
         return Outcome::usageError(McdFile::warningText(result, path));
-    if (dev.modelWord() != TDev::ModelLT && dev.modelWord() != TDev::ModelNT)
+    if (!ControllerModel::isKnown(dev.modelWord()))
         return Outcome::usageError(QStringLiteral("Модель контроллера не определена"));
     return Outcome::success();
 }

@@ -1,6 +1,7 @@
 #include "newcommand.h"
 
 #include "console.h"
+#include "controllermodel.h"
 #include "devimage.h"
 #include "mcdfile.h"
 #include "settingsdescription.h"
@@ -31,14 +32,11 @@ Outcome NewCommand::prepare(const QCommandLineParser &parser, const QStringList 
 {
     if (!positional.isEmpty())
         return Outcome::usageError(QStringLiteral("new takes no arguments besides --model and -o"));
-    const QString name = parser.value(ModelOption).toUpper();
-    if (name == QLatin1String("LT"))
-        model = TDev::ModelLT;
-    else if (name == QLatin1String("NT"))
-        model = TDev::ModelNT;
-    else if (name.isEmpty())
+    const QString name = parser.value(ModelOption);
+    model = ControllerModel::fromName(name);
+    if (name.isEmpty())
         return Outcome::usageError(QStringLiteral("new needs --model LT or --model NT"));
-    else
+    if (!model)
         return Outcome::usageError(
             QStringLiteral("--model must be LT or NT, not \"%1\"").arg(parser.value(ModelOption)));
     path = parser.value(OutputOption);
