@@ -1,5 +1,6 @@
 #include "loaddialog.h"
 
+#include "controllermodel.h"
 #include "ui_read.h"
 
 #include <QCloseEvent>
@@ -76,10 +77,8 @@ void LoadDialog::start(quint16 type)
 {
     if (failed)
         return;
-    if (type == TDev::ModelLT)
-        model = QStringLiteral("T-530LT");
-    else if (type == TDev::ModelNT)
-        model = QStringLiteral("T-530NT");
+    if (ControllerModel::isKnown(type))
+        model = ControllerModel::isNT(type) ? QStringLiteral("T-530NT") : QStringLiteral("T-530LT");
     else if (type == 0 && texts.knowsBootFirmware)
         model = tr("в режиме boot");
     else

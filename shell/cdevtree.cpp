@@ -1,6 +1,7 @@
 #include "cdevtree.h"
 
 #include "accesslevel.h"
+#include "controllermodel.h"
 #include "tdev.h"
 #include "windowcatalog.h"
 #include "windowcode.h"
@@ -76,7 +77,7 @@ QTreeWidgetItem *CDevTree::folder(QTreeWidgetItem *parent, const QString &text, 
 
 void CDevTree::fill(quint16 model, quint8 level, QMap<QString, int> &winTable)
 {
-    const bool lt = model == TDev::ModelLT;
+    const bool lt = ControllerModel::isLT(model);
     const WindowCatalog::Models excluded = lt ? WindowCatalog::Models::NT : WindowCatalog::Models::LT;
     for (const WindowCatalog::Row &row : WindowCatalog::rows()) {
         const WindowCatalog::TreeItem &place = row.tree;

@@ -1,5 +1,6 @@
 #include "read.h"
 
+#include "controllermodel.h"
 #include "tthread.h"
 #include "ui_read.h"
 
@@ -57,10 +58,8 @@ void Read::Start(quint16 type)
     if (finished) {
         return;
     }
-    if (type == TDev::ModelLT) {
-        model = tr("Т-530LT");
-    } else if (type == TDev::ModelNT) {
-        model = tr("Т-530NT");
+    if (ControllerModel::isKnown(type)) {
+        model = ControllerModel::isNT(type) ? tr("Т-530NT") : tr("Т-530LT");
     } else {
         ui->label->setText(tr("Ошибка (") + QString::number(type) + tr("), чтение остановлено"));
         ui->bClose->setText(tr("Закрыть"));

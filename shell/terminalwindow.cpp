@@ -4,6 +4,7 @@
 #include "cdevtree.h"
 #include "childwindows.h"
 #include "controllerconnector.h"
+#include "controllermodel.h"
 #include "createdev.h"
 #include "devimage.h"
 #include "loadprogress.h"
@@ -14,6 +15,7 @@
 #include "recentfiles.h"
 #include "reconnector.h"
 #include "service.h"
+#include "settingsdescription.h"
 #include "statusline.h"
 #include "treedock.h"
 #include "tthread.h"
@@ -141,7 +143,7 @@ void TerminalWindow::create()
         return;
     }
     const quint16 word = model == 2 ? TDev::ModelNT : TDev::ModelLT;
-    config.create(word, WindowCatalog::blockDefaults(opener->context()));
+    config.create(word, SettingsDescription::blockDefaults());
     buildTree(level);
     emit mes(tr("Создана новая конфигурация контроллера ") + DevImage::modelName(word));
 }
@@ -362,7 +364,7 @@ void TerminalWindow::buildTree(quint8 treeLevel)
     firmware = AccessLevel::may(treeLevel, AccessLevel::LoadFirmware);
     if (config.isLoaded()) {
         const quint16 model = config.image()->modelWord();
-        if (model == TDev::ModelLT || model == TDev::ModelNT) {
+        if (ControllerModel::isKnown(model)) {
             emit mes(tr("Загружена конфигурация контроллера ") + DevImage::modelName(model));
             config.copyToWorking();
             treeShown = true;

@@ -449,24 +449,3 @@ QWidget *WindowCatalog::open(quint32 code, WindowContext base)
     }
     return row->make(base);
 }
-
-DevImage::BlockDefaults WindowCatalog::blockDefaults(const WindowContext &base)
-{
-    return [base](TDev &dev, BlockView::Kind kind, int index) {
-        const auto row =
-            std::find_if(rows().cbegin(), rows().cend(), [kind](const Row &r) { return r.view == kind && r.make; });
-        if (row == rows().cend()) {
-            return;
-        }
-        std::array<quint8, TDev::RecordSize> working{};
-        BlockView::copyToWorking(dev, working.data());
-        WindowContext context = base;
-        context.image = &dev;
-        context.working = working.data();
-        context.block = BlockView::block(kind, index, working.data());
-        context.index = quint8(index);
-        context.level = 0;
-        delete row->make(context);
-        BlockView::storeView(kind, index, working.data(), dev);
-    };
-}

@@ -117,9 +117,4 @@ public:
     // into the working copy. base brings everything but the block and the index. nullptr when
     // nothing opens.
     static QWidget *open(quint32 code, WindowContext base);
-
-    // The editors' defaults for a new image: each block's editor is built at level 0 on it and
-    // deleted again. Blocks whose editor does not exist yet stay zero. The terminal's "Создать" and
-    // `t530ctl new` both fill their images here; base needs only the prompts (and no host) for that.
-    static DevImage::BlockDefaults blockDefaults(const WindowContext &base);
 };

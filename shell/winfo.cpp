@@ -1,6 +1,7 @@
 #include "winfo.h"
 
 #include "accesslevel.h"
+#include "controllermodel.h"
 #include "identifiers.h"
 #include "tdev.h"
 #include "ui_winfo.h"
@@ -53,8 +54,8 @@ WInfo::WInfo(const quint8 *identity, quint8 *block, quint8 level, QWidget *paren
     }
 
     const quint16 model = identityWord(0);
-    nt = model == TDev::ModelNT;
-    ui->sModel->setText(model == TDev::ModelLT ? tr("T-530LT") : nt ? tr("T-530NT") : tr("xxxxxxx"));
+    nt = ControllerModel::isKnown(model) && ControllerModel::isNT(model);
+    ui->sModel->setText(!ControllerModel::isKnown(model) ? tr("xxxxxxx") : nt ? tr("T-530NT") : tr("T-530LT"));
 
     const Identifiers::Mac mac = Identifiers::mac(block);
     setMac(mac.data());
