@@ -2,9 +2,11 @@
 
 #include "checkedsave.h"
 #include "csvwriter.h"
+#include "filewarnings.h"
 #include "gatepermit.h"
 #include "monitorsamples.h"
 #include "prompts.h"
+#include "runbuttontexts.h"
 #include "sweepitem.h"
 #include "tthread.h"
 #include "ui_oscilloscope.h"
@@ -23,9 +25,6 @@
 #include <cmath>
 
 namespace {
-// Both texts begin with a Latin capital C, not the Cyrillic one: keep it so.
-const QString StopText = QStringLiteral("Cтоп");
-const QString StartText = QStringLiteral("Cтарт");
 constexpr int GridLines = 11;
 constexpr qreal GridZ = -1000;
 constexpr qreal LabelZ = -999;
@@ -137,14 +136,14 @@ void Oscilloscope::Run(bool on)
     if (on) {
         Clear();
         thread->setMonitor(quint8(channel), true);
-        ui->bRun->setText(StopText);
+        ui->bRun->setText(RunButtonTexts::stop());
         refreshTimer->start();
         return;
     }
     // Blocks that came before the stop belong to the capture; the switch-off empties the queue.
     takeBlocks(thread->monitor());
     thread->setMonitor(quint8(channel), false);
-    ui->bRun->setText(StartText);
+    ui->bRun->setText(RunButtonTexts::start());
     refreshTimer->stop();
     trace->flushUpdates();
 }
@@ -329,7 +328,7 @@ QString Oscilloscope::askFileName(const QString &filter, const QString &suffix)
 
 void Oscilloscope::reportUnwritten(const QString &name)
 {
-    prompts.warning(this, windowTitle(), tr("Файл ") + name + tr(" не удалось записать."));
+    prompts.warning(this, windowTitle(), FileWarnings::notWritten(name));
 }
 
 void Oscilloscope::saveSamples(const QString &filter, const QString &suffix,

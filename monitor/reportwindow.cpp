@@ -2,6 +2,7 @@
 
 #include "gatepermit.h"
 #include "lamprow.h"
+#include "runbuttontexts.h"
 #include "tthread.h"
 
 #include <QGraphicsView>
@@ -9,20 +10,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
-
-namespace {
-// Both run-time texts begin with the Latin capital C, unlike the form's Cyrillic "Старт":
-// keep them as they are.
-QString stopText()
-{
-    return QStringLiteral("Cтоп");
-}
-
-QString startText()
-{
-    return QStringLiteral("Cтарт");
-}
-} // namespace
 
 ReportWindow::ReportWindow(QWidget *parent, TThread *thread, ReportKind kind, quint8 index)
     : QWidget(parent), thread(thread), kind(kind), index(index)
@@ -69,7 +56,7 @@ void ReportWindow::Test(bool on)
 {
     if (on) {
         thread->addReport(quint8(kind), index);
-        bTest->setText(stopText());
+        bTest->setText(RunButtonTexts::stop());
         connect(thread, &TThread::reportRdy, this, &ReportWindow::SetData, Qt::UniqueConnection);
         return;
     }
@@ -92,7 +79,7 @@ void ReportWindow::Conn(bool on)
 void ReportWindow::stopped()
 {
     bTest->setChecked(false);
-    bTest->setText(startText());
+    bTest->setText(RunButtonTexts::start());
     disconnect(thread, &TThread::reportRdy, this, &ReportWindow::SetData);
 }
 

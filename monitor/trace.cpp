@@ -1,8 +1,10 @@
 #include "trace.h"
 
 #include "checkedsave.h"
+#include "filewarnings.h"
 #include "gatepermit.h"
 #include "prompts.h"
+#include "runbuttontexts.h"
 #include "tracefilter.h"
 #include "traceformat.h"
 #include "tthread.h"
@@ -13,9 +15,6 @@
 #include <cstring>
 
 namespace {
-// Both texts begin with a Latin capital C, not the Cyrillic one: keep it so.
-const QString StopText = QStringLiteral("Cтоп");
-const QString StartText = QStringLiteral("Cтарт");
 constexpr int FilterDelayMs = 250;
 
 struct ChannelChoice
@@ -98,7 +97,7 @@ void Trace::Run(bool on)
             ui->textLog->addText(tr("Файл трассировки ") + log.fileName() + tr(" открыт."));
         running = true;
         thread->setTrace(quint8(mask));
-        ui->bRun->setText(StopText);
+        ui->bRun->setText(RunButtonTexts::stop());
         return;
     }
     // Frames that came before the stop are shown and logged before the log closes, taken before the
@@ -106,7 +105,7 @@ void Trace::Run(bool on)
     drain(thread->trace());
     thread->setTrace(0);
     running = false;
-    ui->bRun->setText(StartText);
+    ui->bRun->setText(RunButtonTexts::start());
     ui->boxCh->setEnabled(true);
     ui->chkFile->setEnabled(true);
     closeLog(true);
@@ -169,7 +168,7 @@ void Trace::SaveLines()
         return;
     }
     if (!ui->textLog->writeShown([&file](QByteArrayView piece) { return file.write(piece); }) || !file.commit())
-        prompts.warning(this, windowTitle(), tr("Файл ") + name + tr(" не удалось записать."));
+        prompts.warning(this, windowTitle(), FileWarnings::notWritten(name));
     else
         emit mes(windowTitle() + tr(": строки сохранены в файл ") + name);
 }
@@ -212,7 +211,7 @@ void Trace::closeLog(bool say)
     log.setFileName(QString());
     if (!written) {
         ui->textLog->addText(tr("Файл трассировки ") + name + tr(" не удалось записать."));
-        prompts.warning(this, windowTitle(), tr("Файл ") + name + tr(" не удалось записать."));
+        prompts.warning(this, windowTitle(), FileWarnings::notWritten(name));
     } else if (say) {
         ui->textLog->addText(tr("Файл трассировки ") + name + tr(" закрыт."));
     }
@@ -230,7 +229,7 @@ void Trace::writeLog(const QByteArray &lines)
     log.close();
     log.setFileName(QString());
     ui->textLog->addText(tr("Файл трассировки ") + name + tr(" не удалось записать."));
-    prompts.warning(this, windowTitle(), tr("Файл ") + name + tr(" не удалось записать."));
+    prompts.warning(this, windowTitle(), FileWarnings::notWritten(name));
 }
 
 void Trace::drain(TTrace *trc)
