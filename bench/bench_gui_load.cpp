@@ -202,8 +202,13 @@ public:
         const double ms = timer.nsecsElapsed() / 1e6;
         if (ms >= SlowMs) {
             const double cpuMs = (GuiMeter::threadCpuNs() - cpuBefore) / 1e6;
+            const QObject *owner = receiver->parent() ? receiver->parent() : receiver;
+            const QWidget *window = owner->isWidgetType() ? static_cast<const QWidget *>(owner)->window() : nullptr;
             slow.push_back({ms, QByteArray::number(cpuMs, 'f', 1) + " ms CPU: " + receiver->metaObject()->className() +
-                                    " \"" + receiver->objectName().toUtf8() + "\" event " + QByteArray::number(type)});
+                                    " \"" + receiver->objectName().toUtf8() + "\" of " +
+                                    owner->metaObject()->className() +
+                                    (window ? " in \"" + window->windowTitle().toUtf8() + "\"" : QByteArray()) +
+                                    ", event " + QByteArray::number(type)});
         }
         return result;
     }

@@ -1,5 +1,6 @@
 #include "tracepane.h"
 
+#include "steadyscrollbar.h"
 #include "traceformat.h"
 #include "ttrace.h"
 
@@ -13,6 +14,7 @@
 #include <QScrollBar>
 #include <QTime>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 constexpr int Margin = 4;
@@ -22,16 +24,15 @@ constexpr qsizetype WriteChunk = 1 << 20;
 constexpr int CutFrom = 512;
 } // namespace
 
-TracePane::TracePane(QWidget *parent, int maxLines)
-    : QAbstractScrollArea(parent), store(maxLines), refreshTimer(new QTimer(this))
+TracePane::TracePane(QWidget *parent, int maxLines) : QAbstractScrollArea(parent), store(maxLines)
 {
     setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     setFocusPolicy(Qt::StrongFocus);
+    // Lines coming on top change the bars' range many times a second; they repaint only when they look different.
+    setVerticalScrollBar(new SteadyScrollBar(Qt::Vertical));
+    setHorizontalScrollBar(new SteadyScrollBar(Qt::Horizontal));
     viewport()->setCursor(Qt::IBeamCursor);
-    refreshTimer->setObjectName("refreshTimer");
-    refreshTimer->setSingleShot(true);
-    refreshTimer->setInterval(RefreshMs);
-    connect(refreshTimer, &QTimer::timeout, this, &TracePane::refresh);
+    connect(&FrameClock::shared(), &FrameClock::frame, this, &TracePane::onFrame);
     updateMetrics();
 }
 
@@ -77,7 +78,7 @@ void TracePane::clear()
     passing.clear();
     shownNewest = pausedAt = store.newestSerial();
     anchor = cursor = -1;
-    refreshTimer->stop();
+    refreshDue = false;
     updateScrollBars();
     verticalScrollBar()->setValue(0);
     viewport()->update();
@@ -208,8 +209,18 @@ QString TracePane::text(qint64 firstSerial, qint64 lastSerial) const
 
 void TracePane::scheduleRefresh()
 {
-    if (!refreshTimer->isActive())
-        refreshTimer->start();
+    refreshDue = true;
+    FrameClock::shared().want(this);
+}
+
+void TracePane::onFrame()
+{
+    // A beat with nothing new lets the clock rest once no one else needs it.
+    if (!std::exchange(refreshDue, false)) {
+        FrameClock::shared().release(this);
+        return;
+    }
+    refresh();
 }
 
 void TracePane::refresh()
@@ -231,6 +242,7 @@ void TracePane::updateMetrics()
     const QFontMetrics metrics(font());
     lineHeight = std::max(metrics.lineSpacing(), 1);
     charWidth = std::max(metrics.horizontalAdvance(QLatin1Char('0')), 1);
+    columnWidth = std::max(QFontMetricsF(font()).horizontalAdvance(QLatin1Char('0')), 1.0);
     ascent = metrics.ascent();
 }
 
@@ -262,6 +274,7 @@ void TracePane::paintEvent(QPaintEvent *event)
     const int firstRow = event->rect().top() / lineHeight;
     const int lastRow = event->rect().bottom() / lineHeight;
     const int shown = shownCount();
+    const int columns = int(std::ceil((left + width) / columnWidth)) + 1;
     for (int row = firstRow; row <= lastRow && top + row < shown; ++row) {
         const qint64 serial = serialOfRow(top + row);
         const int y = row * lineHeight;
@@ -275,6 +288,9 @@ void TracePane::paintEvent(QPaintEvent *event)
             const int skip = std::max(left / charWidth - 1, 0);
             line = line.mid(skip, width / charWidth + 3);
             x += skip * charWidth;
+        } else if (store.isFrame(serial)) {
+            // A frame's line is ASCII in a fixed font: what lies past the right edge need not be laid out.
+            line.truncate(columns);
         }
         painter.drawText(x, y + ascent, line);
     }

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "frameclock.h"
 #include "tracefilter.h"
 #include "tracelines.h"
 
 #include <QAbstractScrollArea>
-#include <QTimer>
 #include <deque>
 #include <functional>
 
@@ -21,7 +21,7 @@ class TracePane : public QAbstractScrollArea
     Q_OBJECT
 
 public:
-    static constexpr int RefreshMs = 20;
+    static constexpr int RefreshMs = FrameClock::IntervalMs;
 
     // Holds the newest maxLines lines at most.
     explicit TracePane(QWidget *parent = nullptr, int maxLines = TraceLines::DefaultMaxLines);
@@ -71,6 +71,8 @@ protected:
 
 private:
     void scheduleRefresh();
+    // On the shared display beat: shows what came since the last one.
+    void onFrame();
     void refresh();
     void updateMetrics();
     void updateScrollBars();
@@ -97,12 +99,15 @@ private:
     std::deque<qint64> passing;
     bool paused = false;
     qint64 pausedAt = -1;
-    QTimer *const refreshTimer;
+    // Lines came that the view does not show yet.
+    bool refreshDue = false;
     // Newest serial already accounted for in the scroll position.
     qint64 shownNewest = -1;
     qint64 anchor = -1;
     qint64 cursor = -1;
     int lineHeight = 1;
     int charWidth = 1;
+    // The exact advance of a character of the fixed font.
+    qreal columnWidth = 1;
     int ascent = 0;
 };
