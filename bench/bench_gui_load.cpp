@@ -238,10 +238,12 @@ private:
     std::vector<Slow> slow;
 };
 
-// A 1600 x 1000 screen for the offscreen platform, unless the caller chose a platform.
+// A 1600 x 1000 screen for the offscreen platform, unless the caller chose another platform or
+// gave the offscreen one a configuration of its own.
 void offscreenScreen(const QTemporaryDir &dir)
 {
-    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (!platform.isEmpty() && platform != "offscreen")
         return;
     const QString path = dir.filePath("screen.json");
     QFile file(path);
@@ -364,15 +366,35 @@ int main(int argc, char **argv)
                 spin->stepDown();
         });
     }
-    // The oscilloscopes in a square on the left, the trace on the right, the editor over the trace's
-    // foot; the statistics windows stay tiled underneath, showing where these leave room.
+    // The oscilloscopes in a square on the left, the trace on the right with the editor under it; no window
+    // covers another, and where the oscilloscopes need more room than the area has, the area scrolls. The
+    // statistics windows stay tiled underneath, showing where these leave room.
     const int w = mdi->viewport()->width();
     const int h = mdi->viewport()->height();
+    QSize cell(w / 3, h / 2);
+    for (Oscilloscope *scope : scopes)
+        cell = cell.expandedTo(scope->parentWidget()->minimumSizeHint());
     for (size_t i = 0; i < scopes.size(); ++i)
-        scopes[i]->parentWidget()->setGeometry(int(i % 2) * w / 3, int(i / 2) * h / 2, w / 3, h / 2);
-    trace->parentWidget()->setGeometry(2 * w / 3, 0, w / 3, h);
+        scopes[i]->parentWidget()->setGeometry(int(i % 2) * cell.width(), int(i / 2) * cell.height(), cell.width(),
+                                               cell.height());
+    const int right = std::max(2 * w / 3, 2 * cell.width());
+    const int editorHeight = editor ? editor->parentWidget()->height() : 0;
+    trace->parentWidget()->setGeometry(right, 0, w / 3, std::max(h - editorHeight, h / 2));
     if (editor)
-        editor->parentWidget()->move(2 * w / 3, h - editor->parentWidget()->height());
+        editor->parentWidget()->move(right, trace->parentWidget()->geometry().bottom() + 1);
+    std::vector<QWidget *> placed;
+    for (Oscilloscope *scope : scopes)
+        placed.push_back(scope->parentWidget());
+    placed.push_back(trace->parentWidget());
+    if (editor)
+        placed.push_back(editor->parentWidget());
+    int overlaps = 0;
+    for (size_t i = 0; i < placed.size(); ++i) {
+        for (size_t j = i + 1; j < placed.size(); ++j)
+            overlaps += placed[i]->geometry().intersects(placed[j]->geometry());
+    }
+    std::printf("oscilloscopes %dx%d each, trace %dx%d, %d of these windows overlapping\n", cell.width(), cell.height(),
+                trace->parentWidget()->width(), trace->parentWidget()->height(), overlaps);
     runFor(2000);
 
     qint64 linesBefore = 0;
