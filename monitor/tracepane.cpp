@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTime>
 #include <algorithm>
 #include <cmath>
@@ -249,13 +250,23 @@ void TracePane::updateMetrics()
 void TracePane::updateScrollBars()
 {
     const int rows = visibleRows();
-    verticalScrollBar()->setRange(0, std::max(shownCount() - rows, 0));
+    setQuietRange(verticalScrollBar(), std::max(shownCount() - rows, 0));
     verticalScrollBar()->setPageStep(rows);
     verticalScrollBar()->setSingleStep(1);
     const int width = viewport()->width();
     horizontalScrollBar()->setRange(0, std::max(store.widest() * charWidth + 2 * Margin - width, 0));
     horizontalScrollBar()->setPageStep(width);
     horizontalScrollBar()->setSingleStep(charWidth);
+}
+
+// Each new range tells the scroll area to lay out its bars again, and that repaints both bars whole,
+// every frame while lines come. A range that still leaves something to scroll, with the value inside
+// it, changes neither whether the bar is shown nor where the view is: only the bar needs to know.
+void TracePane::setQuietRange(QScrollBar *bar, int maximum)
+{
+    const bool sameShowing = bar->maximum() > 0 && maximum > 0 && bar->value() <= maximum;
+    const QSignalBlocker quiet(sameShowing ? bar : nullptr);
+    bar->setRange(0, maximum);
 }
 
 int TracePane::visibleRows() const

@@ -8,6 +8,8 @@
 #include <deque>
 #include <functional>
 
+class QScrollBar;
+
 // The trace window's pane: read-only lines, the newest at the top. Lines are
 // kept compact (TraceLines) and only the visible ones are formatted and drawn,
 // so a pane holding a million lines costs no more per line than an empty one.
@@ -76,6 +78,7 @@ private:
     void refresh();
     void updateMetrics();
     void updateScrollBars();
+    static void setQuietRange(QScrollBar *bar, int maximum);
     int visibleRows() const;
     // Newest serial the pane may show: the newest held, or where the pause stopped it.
     qint64 limit() const { return paused ? pausedAt : store.newestSerial(); }

@@ -97,6 +97,7 @@ private Q_SLOTS:
     void shownLinesWrittenOldestFirst();
     void longFrameLinesLookAsWhole();
     void scrollBarRepaintsOnlyWhenItLooksDifferent();
+    void bothBarsStayStillWhileLinesCome();
 };
 
 void TestTracePane::oldestLinesLeaveAtTheLimit()
@@ -459,6 +460,48 @@ void TestTracePane::scrollBarRepaintsOnlyWhenItLooksDifferent()
     bar->setValue(bar->maximum());
     QTRY_VERIFY(count.paints > 0);
     QCOMPARE(pane.firstVisibleRow(), bar->maximum());
+}
+
+void TestTracePane::bothBarsStayStillWhileLinesCome()
+{
+    // Lines wider than the pane: both bars are shown, as in a trace window of ordinary size.
+    QWidget window;
+    auto *pane = new TracePane(&window);
+    pane->setGeometry(10, 10, 300, 200);
+    window.resize(320, 220);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    for (int n = 0; n < 2000; ++n) {
+        const QByteArray record = longRecord(n);
+        pane->addFrame(0, reinterpret_cast<const quint8 *>(record.constData()), int(record.size()));
+    }
+    QTest::qWait(3 * TracePane::RefreshMs);
+    QVERIFY(pane->horizontalScrollBar()->isVisible());
+    QVERIFY(pane->verticalScrollBar()->isVisible());
+    PaintCount vertical;
+    PaintCount horizontal;
+    pane->verticalScrollBar()->installEventFilter(&vertical);
+    pane->horizontalScrollBar()->installEventFilter(&horizontal);
+    const int maximum = pane->verticalScrollBar()->maximum();
+    for (int n = 0; n < 10; ++n) {
+        for (int i = 0; i < 50; ++i) {
+            const QByteArray record = longRecord(i);
+            pane->addFrame(0, reinterpret_cast<const quint8 *>(record.constData()), int(record.size()));
+        }
+        QTest::qWait(TracePane::RefreshMs);
+    }
+    QTest::qWait(3 * TracePane::RefreshMs);
+    QCOMPARE(pane->verticalScrollBar()->maximum(), maximum + 500);
+    QCOMPARE(pane->firstVisibleRow(), 0);
+    QCOMPARE(vertical.paints, 0);
+    QCOMPARE(horizontal.paints, 0);
+
+    // Scrolled down, the view keeps its lines and the slider is drawn where it went.
+    pane->verticalScrollBar()->setValue(100);
+    QTRY_VERIFY(vertical.paints > 0);
+    pane->addText(QStringLiteral("new"));
+    QTRY_COMPARE(pane->firstVisibleRow(), 101);
+    QCOMPARE(pane->verticalScrollBar()->maximum(), maximum + 501);
 }
 
 QTEST_MAIN(TestTracePane)
