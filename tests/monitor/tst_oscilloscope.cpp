@@ -25,6 +25,7 @@
 #include <QImage>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPaintEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -191,6 +192,7 @@ private Q_SLOTS:
     void gridLabelsNeverOverlap();
     void controlsReadableAtTheSmallestSize();
     void runningWindowsShareOneBeat();
+    void aSweepGoingRoundRepaintsTwoStrips();
 };
 
 void TestOscilloscope::formAsBuilt()
@@ -987,6 +989,83 @@ void TestOscilloscope::runningWindowsShareOneBeat()
     QVERIFY(FrameClock::shared().isBeating());
     other.findChild<QPushButton *>("bRun")->setChecked(false);
     QVERIFY(!FrameClock::shared().isBeating());
+}
+
+namespace {
+// The region of each paint a widget receives.
+struct PaintRegions : QObject
+{
+    QList<QRegion> regions;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            regions.append(static_cast<QPaintEvent *>(event)->region());
+        return false;
+    }
+};
+
+// A view of a sweep of the given width, scaled so that a sample is two pixels wide.
+struct SweepView
+{
+    explicit SweepView(int width)
+    {
+        sweep->setSampleCount(width);
+        scene.setSceneRect(0, 0, width, 2.0);
+        scene.addItem(sweep);
+        view.setScene(&scene);
+        view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view.setFrameShape(QFrame::NoFrame);
+        view.resize(2 * width, 100);
+        view.scale(2, 50);
+        view.show();
+    }
+    QImage picture() { return view.viewport()->grab().toImage(); }
+
+    QGraphicsScene scene;
+    QGraphicsView view;
+    SweepItem *sweep = new SweepItem;
+};
+} // namespace
+
+void TestOscilloscope::aSweepGoingRoundRepaintsTwoStrips()
+{
+    constexpr int Width = 200;
+    SweepView shown(Width);
+    QVERIFY(QTest::qWaitForWindowExposed(&shown.view));
+    auto level = [](int i) { return 1.0 + 0.8 * std::sin(i * 0.37); };
+    int written = 0;
+    for (; written < Width - 5; ++written)
+        shown.sweep->add(level(written), Width);
+    shown.sweep->flushUpdates();
+    QTest::qWait(50);
+
+    PaintRegions paints;
+    shown.view.viewport()->installEventFilter(&paints);
+    // Ten samples: five at the right end, five again at the left.
+    for (int i = 0; i < 10; ++i, ++written)
+        shown.sweep->add(level(written), Width);
+    shown.sweep->flushUpdates();
+    QTRY_VERIFY(!paints.regions.isEmpty());
+    QRegion repainted;
+    for (const QRegion &region : std::as_const(paints.regions))
+        repainted += region;
+    int area = 0;
+    for (const QRect &rect : repainted)
+        area += rect.width() * rect.height();
+    // Two strips of a few samples each, not the width between them.
+    QVERIFY2(area < shown.view.viewport()->width() * shown.view.viewport()->height() / 4,
+             qPrintable(QString::number(area)));
+    QVERIFY(repainted.contains(QPoint(1, 50)));
+    QVERIFY(repainted.contains(QPoint(2 * Width - 2, 50)));
+
+    // And the picture is the one a view drawing the same sweep afresh shows.
+    SweepView fresh(Width);
+    QVERIFY(QTest::qWaitForWindowExposed(&fresh.view));
+    for (int i = 0; i < written; ++i)
+        fresh.sweep->add(level(i), Width);
+    fresh.sweep->flushUpdates();
+    QCOMPARE(shown.picture(), fresh.picture());
 }
 
 QTEST_MAIN(TestOscilloscope)
