@@ -1,13 +1,27 @@
 #include "realclock.h"
 
-#include <QThread>
+#include <chrono>
+#include <thread>
+
+#ifdef Q_OS_LINUX
+#include <sys/prctl.h>
+#endif
 
 namespace {
 
-// A sleeping thread wakes up late by the scheduler's delay. The last stretch
-// of a wait is spent yielding instead, so that the device's pauses add up to
-// what was asked and no more.
-constexpr qint64 SpinUs = 300;
+// By default Linux may wake a sleeping thread up to 50 µs late so that it can batch
+// wake-ups. The device's pauses must add up to what was asked, so the waiting
+// thread asks for 1 µs instead; it sleeps the whole wait and costs no CPU meanwhile.
+void tightenWakeUps()
+{
+#ifdef Q_OS_LINUX
+    thread_local bool tightened = false;
+    if (!tightened) {
+        prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+        tightened = true;
+    }
+#endif
+}
 
 } // namespace
 
@@ -25,11 +39,8 @@ void RealClock::sleepUs(qint64 us)
 {
     if (us <= 0)
         return;
-    const qint64 deadline = nowUs() + us;
-    if (us > SpinUs)
-        QThread::usleep(us - SpinUs);
-    while (nowUs() < deadline)
-        QThread::yieldCurrentThread();
+    tightenWakeUps();
+    std::this_thread::sleep_for(std::chrono::microseconds(us));
 }
 
 qint64 RealClock::nowUs() const

@@ -29,6 +29,8 @@ LampRow::LampRow(QGraphicsView *view) : QGraphicsScene(view)
 
 void LampRow::setBits(quint8 bits)
 {
+    if (bits == lit)
+        return;
     lit = bits;
     for (int i = 0; i < Lamps; ++i)
         lamps[i]->setBrush(bits >> i & 1 ? QBrush(Qt::green) : QBrush(Background));

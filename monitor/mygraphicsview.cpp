@@ -40,6 +40,18 @@ void MyGraphicsView::contextMenuEvent(QContextMenuEvent *event)
     emit fit();
 }
 
+void MyGraphicsView::resizeEvent(QResizeEvent *event)
+{
+    QGraphicsView::resizeEvent(event);
+    emit fit();
+}
+
+void MyGraphicsView::showEvent(QShowEvent *event)
+{
+    QGraphicsView::showEvent(event);
+    emit fit();
+}
+
 void MyGraphicsView::wheelEvent(QWheelEvent *event)
 {
     if (!(event->modifiers() & Qt::ControlModifier)) {

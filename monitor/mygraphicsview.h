@@ -3,8 +3,9 @@
 #include <QGraphicsView>
 
 // The oscilloscope's view: rubber-band dragging on a light green background;
-// the context-menu request (right button) asks for the picture to be fitted.
-// Ctrl with the wheel zooms.
+// the context-menu request (right button) asks for the picture to be fitted,
+// and so does the view each time it is shown or changes its size (a resized,
+// maximized or arranged window). Ctrl with the wheel zooms.
 class MyGraphicsView : public QGraphicsView
 {
     Q_OBJECT
@@ -28,5 +29,7 @@ public Q_SLOTS:
 
 protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
 };

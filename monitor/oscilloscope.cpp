@@ -3,6 +3,7 @@
 #include "checkedsave.h"
 #include "csvwriter.h"
 #include "filewarnings.h"
+#include "frameclock.h"
 #include "gatepermit.h"
 #include "monitorsamples.h"
 #include "prompts.h"
@@ -18,6 +19,7 @@
 #include <QGraphicsScene>
 #include <QGraphicsSimpleTextItem>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QMenu>
 #include <QPixmap>
 #include <QScrollBar>
@@ -28,6 +30,40 @@ namespace {
 constexpr int GridLines = 11;
 constexpr qreal GridZ = -1000;
 constexpr qreal LabelZ = -999;
+// Pixels kept free between two grid labels.
+constexpr double LabelGap = 6;
+
+// Of the grid lines, every k-th carries a label: k the least of 1, 2, 5 and 10 that keeps labels
+// extentPx long apart on lines stepPx apart.
+int labelEvery(double stepPx, double extentPx)
+{
+    for (const int k : {1, 2, 5}) {
+        if (k * stepPx >= extentPx + LabelGap)
+            return k;
+    }
+    return GridLines - 1;
+}
+
+// Keeps the labels of every k-th line, the first label standing on line `first`.
+void thinOut(QList<QGraphicsSimpleTextItem *> &labels, int first, int k)
+{
+    QList<QGraphicsSimpleTextItem *> kept;
+    for (int j = 0; j < labels.size(); ++j) {
+        if ((first + j) % k == 0)
+            kept.append(labels[j]);
+        else
+            delete labels[j];
+    }
+    labels = kept;
+}
+
+template <typename Measure> double largest(const QList<QGraphicsSimpleTextItem *> &labels, Measure measure)
+{
+    double most = 0;
+    for (const QGraphicsSimpleTextItem *label : labels)
+        most = std::max(most, measure(label->boundingRect()));
+    return most;
+}
 
 // A value that rounds to zero reads 0, never -0.
 QString valueText(double value, int decimals)
@@ -41,11 +77,14 @@ QString valueText(double value, int decimals)
 
 Oscilloscope::Oscilloscope(QWidget *parent, TThread *thread, quint16 channel, bool connected, Prompts &prompts)
     : QWidget(parent), ui(std::make_unique<Ui::OscilloscopeClass>()), thread(thread), channel(channel),
-      prompts(prompts), scene(new QGraphicsScene(this)), trace(new SweepItem), refreshTimer(new QTimer(this)),
+      prompts(prompts), scene(new QGraphicsScene(this)), trace(new SweepItem),
       captured(CaptureSeconds * MonitorSamples::SampleRate)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     ui->setupUi(this);
+    // The window is never made smaller than its controls need: four tiled on a small screen make the main
+    // window scroll rather than crush them.
+    layout()->setSizeConstraint(QLayout::SetMinimumSize);
     ui->bRun->setEnabled(connected);
     // The sweep moves all the time: finding items by position would cost more than it saves.
     scene->setItemIndexMethod(QGraphicsScene::NoIndex);
@@ -91,10 +130,9 @@ Oscilloscope::Oscilloscope(QWidget *parent, TThread *thread, quint16 channel, bo
     addAction(tr("Копировать изображение"), "actionCopyPicture", &Oscilloscope::CopyPicture);
     ui->bSave->setMenu(saving);
 
-    // Samples come in blocks many times a frame; the screen is brought up to date at display rate.
-    refreshTimer->setObjectName("refreshTimer");
-    refreshTimer->setInterval(RefreshMs);
-    connect(refreshTimer, &QTimer::timeout, this, [this] { trace->flushUpdates(); });
+    // Samples come in blocks many times a frame; the screen is brought up to date at display rate, on the beat
+    // every window shares, so the main window paints them all at once.
+    connect(&FrameClock::shared(), &FrameClock::frame, this, [this] { trace->flushUpdates(); });
 }
 
 Oscilloscope::~Oscilloscope()
@@ -103,14 +141,6 @@ Oscilloscope::~Oscilloscope()
         thread->setMonitor(quint8(channel), false);
     delete ui->graphicsView;
     delete scene;
-}
-
-void Oscilloscope::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    // The view has its real size only now: the first picture shows the whole sweep with its grid.
-    if (!std::exchange(shown, true))
-        QTimer::singleShot(0, this, &Oscilloscope::Fit);
 }
 
 void Oscilloscope::Clear()
@@ -137,14 +167,14 @@ void Oscilloscope::Run(bool on)
         Clear();
         thread->setMonitor(quint8(channel), true);
         ui->bRun->setText(RunButtonTexts::stop());
-        refreshTimer->start();
+        FrameClock::shared().want(this);
         return;
     }
     // Blocks that came before the stop belong to the capture; the switch-off empties the queue.
     takeBlocks(thread->monitor());
     thread->setMonitor(quint8(channel), false);
     ui->bRun->setText(RunButtonTexts::start());
-    refreshTimer->stop();
+    FrameClock::shared().release(this);
     trace->flushUpdates();
 }
 
@@ -287,10 +317,18 @@ void Oscilloscope::Grid(int)
             labelsX.append(labelX);
         }
     }
+    // Labels keep their size whatever the zoom: as many as fit without overlapping.
+    const QTransform &toView = ui->graphicsView->transform();
+    thinOut(labelsX, 1,
+            labelEvery(stepX * std::abs(toView.m11()), largest(labelsX, [](const QRectF &r) { return r.width(); })));
+    thinOut(labelsY, 0,
+            labelEvery(stepY * std::abs(toView.m22()), largest(labelsY, [](const QRectF &r) { return r.height(); })));
     for (auto *label : labelsY + labelsX) {
         label->setBrush(Qt::black);
         label->setZValue(LabelZ);
         label->setFlag(QGraphicsItem::ItemIgnoresTransformations);
+        // The sweep repaints under the labels all the time: drawn once, they are copied from then on.
+        label->setCacheMode(QGraphicsItem::DeviceCoordinateCache);
     }
 }
 

@@ -3,7 +3,6 @@
 #include "capturebuffer.h"
 
 #include <QList>
-#include <QTimer>
 #include <QWidget>
 #include <memory>
 
@@ -32,7 +31,6 @@ class Oscilloscope : public QWidget
     Q_OBJECT
 
 public:
-    static constexpr int RefreshMs = 20;
     static constexpr int CaptureSeconds = 60;
 
     // channel: 0 and 1 the input signals, 2 and 3 the output signals. File dialogs and
@@ -71,9 +69,6 @@ public Q_SLOTS:
     void SavePng();
     void CopyPicture();
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
     // Takes every block of the channel waiting in the worker's queue.
     void takeBlocks(TMon *mon);
@@ -100,8 +95,6 @@ private:
     QList<QGraphicsSimpleTextItem *> labelsY;
     double multiplierY = 1;
     double multiplierX = 1;
-    QTimer *const refreshTimer;
-    bool shown = false;
     CaptureBuffer captured;
     // Samples taken while the picture stood still, not yet drawn.
     qint64 undrawn = 0;

@@ -11,6 +11,31 @@
 #include <QPushButton>
 #include <QStackedWidget>
 
+namespace {
+// The minimum size the form gave a figure's label, kept while the label's size is held.
+constexpr char MinimumKey[] = "t530FormMinimumSize";
+
+// A label that changes its text asks its layout to be redone and, when the figure's width
+// changed its column, the whole window to be repainted, about once a second per window. While
+// a shown label's new text fits the room it has, its size is held so that only the label
+// repaints; a text that needs more room lets it grow once.
+void showFigure(QLabel *label, const QString &text)
+{
+    if (label->text() == text)
+        return;
+    if (label->isVisible()) {
+        const int room = label->contentsRect().width() - 2 * label->margin() - qMax(label->indent(), 0);
+        if (label->fontMetrics().horizontalAdvance(text) <= room) {
+            label->setFixedSize(label->size());
+        } else {
+            label->setMinimumSize(label->property(MinimumKey).toSize());
+            label->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        }
+    }
+    label->setText(text);
+}
+} // namespace
+
 ReportWindow::ReportWindow(QWidget *parent, TThread *thread, ReportKind kind, quint8 index)
     : QWidget(parent), thread(thread), kind(kind), index(index)
 {
@@ -32,8 +57,10 @@ void ReportWindow::attach(QPushButton *test, QPushButton *reset, QPushButton *cl
     connect(thread, &TThread::conn, this, &ReportWindow::Conn);
     bTest->setEnabled(connected);
 
-    for (QLabel *label : findChildren<QLabel *>())
+    for (QLabel *label : findChildren<QLabel *>()) {
+        label->setProperty(MinimumKey, label->minimumSize());
         labels.insert(label->objectName(), label);
+    }
     for (QProgressBar *bar : findChildren<QProgressBar *>())
         bars.insert(bar->objectName(), bar);
     for (QGraphicsView *view : findChildren<QGraphicsView *>())
@@ -99,7 +126,7 @@ void ReportWindow::draw(const ReportText::Figures &figures)
         switch (field.kind) {
         case ReportText::Field::Text:
             if (QLabel *label = labels.value(field.name))
-                label->setText(field.text);
+                showFigure(label, field.text);
             break;
         case ReportText::Field::Bar:
             if (QProgressBar *bar = bars.value(field.name)) {

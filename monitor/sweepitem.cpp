@@ -1,5 +1,6 @@
 #include "sweepitem.h"
 
+#include <QGraphicsScene>
 #include <QPainter>
 #include <QStyleOptionGraphicsItem>
 #include <algorithm>
@@ -30,7 +31,7 @@ void SweepItem::clear()
 {
     x = 0;
     count = 0;
-    dirtyFrom = dirtyTo = -1;
+    dirtyFrom = dirtyTo = wrappedFrom = wrappedTo = -1;
     update();
 }
 
@@ -62,16 +63,40 @@ void SweepItem::touch(int index)
         dirtyFrom = dirtyTo = index;
         return;
     }
-    dirtyFrom = std::min(dirtyFrom, index);
+    if (index < dirtyFrom) {
+        // The beam went round: what was written so far is a strip of its own.
+        wrappedFrom = wrappedFrom < 0 ? dirtyFrom : std::min(wrappedFrom, dirtyFrom);
+        wrappedTo = std::max(wrappedTo, dirtyTo);
+        dirtyFrom = dirtyTo = index;
+        return;
+    }
     dirtyTo = std::max(dirtyTo, index);
 }
 
 void SweepItem::flushUpdates()
 {
-    if (dirtyFrom < 0)
-        return;
-    update(QRectF(dirtyFrom - 1, 0, dirtyTo - dirtyFrom + 3, Bottom));
-    dirtyFrom = dirtyTo = -1;
+    if (wrappedFrom >= 0 && dirtyTo + 1 >= wrappedFrom - 1) {
+        // The two strips meet: the beam went round the whole width.
+        dirtyFrom = std::min(dirtyFrom, wrappedFrom);
+        dirtyTo = std::max(dirtyTo, wrappedTo);
+        wrappedFrom = wrappedTo = -1;
+    }
+    if (wrappedFrom >= 0)
+        repaintSamples(wrappedFrom, wrappedTo);
+    if (dirtyFrom >= 0)
+        repaintSamples(dirtyFrom, dirtyTo);
+    dirtyFrom = dirtyTo = wrappedFrom = wrappedTo = -1;
+}
+
+void SweepItem::repaintSamples(int from, int to)
+{
+    const QRectF strip(from - 1, 0, to - from + 3, Bottom);
+    // Told to the scene as an area rather than as a change of the item, the strip goes straight to the
+    // views, and two strips are not merged into the span between them.
+    if (QGraphicsScene *shown = scene())
+        shown->update(mapRectToScene(strip));
+    else
+        update(strip);
 }
 
 QRectF SweepItem::boundingRect() const

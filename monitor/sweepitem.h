@@ -28,7 +28,8 @@ public:
     // Segment j as a line from its start to its end.
     QLineF segment(int j) const;
 
-    // Repaints the part of the sweep changed since the last call.
+    // Repaints the part of the sweep changed since the last call: the views repaint just those strips,
+    // two of them when the beam went round, never the whole width between them.
     void flushUpdates();
 
     QRectF boundingRect() const override;
@@ -36,13 +37,18 @@ public:
 
 private:
     void touch(int index);
+    void repaintSamples(int from, int to);
 
     QVector<QPointF> points;
     // The height sample x - 1 had before it was overwritten: segment x still starts there.
     double overwritten = 0;
     int x = 0;
     int count = 0;
+    // Samples changed since the last flush: the run being written, and the one written before the beam
+    // went round to the left again.
     int dirtyFrom = -1;
     int dirtyTo = -1;
+    int wrappedFrom = -1;
+    int wrappedTo = -1;
     QPen pen;
 };

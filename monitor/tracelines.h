@@ -36,6 +36,8 @@ public:
     qint64 linesLetGo() const { return oldestSerial() - clearedAt; }
     // Line by serial number, which must be held.
     QString line(qint64 serial) const;
+    // Whether a held line is a frame's, which is plain ASCII, rather than a line of text.
+    bool isFrame(qint64 serial) const { return records[size_t(serial - oldestSerial())].kind == Frame; }
     // The same line in UTF-8, appended to out without a line end.
     void appendLine(qint64 serial, QByteArray &out) const;
     // Appends the serial numbers of the lines held that pass the filter, oldest first. Text lines pass any filter.

@@ -1,5 +1,6 @@
 #include "tracepane.h"
 
+#include "steadyscrollbar.h"
 #include "traceformat.h"
 #include "ttrace.h"
 
@@ -11,8 +12,10 @@
 #include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTime>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 constexpr int Margin = 4;
@@ -22,16 +25,15 @@ constexpr qsizetype WriteChunk = 1 << 20;
 constexpr int CutFrom = 512;
 } // namespace
 
-TracePane::TracePane(QWidget *parent, int maxLines)
-    : QAbstractScrollArea(parent), store(maxLines), refreshTimer(new QTimer(this))
+TracePane::TracePane(QWidget *parent, int maxLines) : QAbstractScrollArea(parent), store(maxLines)
 {
     setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     setFocusPolicy(Qt::StrongFocus);
+    // Lines coming on top change the bars' range many times a second; they repaint only when they look different.
+    setVerticalScrollBar(new SteadyScrollBar(Qt::Vertical));
+    setHorizontalScrollBar(new SteadyScrollBar(Qt::Horizontal));
     viewport()->setCursor(Qt::IBeamCursor);
-    refreshTimer->setObjectName("refreshTimer");
-    refreshTimer->setSingleShot(true);
-    refreshTimer->setInterval(RefreshMs);
-    connect(refreshTimer, &QTimer::timeout, this, &TracePane::refresh);
+    connect(&FrameClock::shared(), &FrameClock::frame, this, &TracePane::onFrame);
     updateMetrics();
 }
 
@@ -77,7 +79,7 @@ void TracePane::clear()
     passing.clear();
     shownNewest = pausedAt = store.newestSerial();
     anchor = cursor = -1;
-    refreshTimer->stop();
+    refreshDue = false;
     updateScrollBars();
     verticalScrollBar()->setValue(0);
     viewport()->update();
@@ -208,8 +210,18 @@ QString TracePane::text(qint64 firstSerial, qint64 lastSerial) const
 
 void TracePane::scheduleRefresh()
 {
-    if (!refreshTimer->isActive())
-        refreshTimer->start();
+    refreshDue = true;
+    FrameClock::shared().want(this);
+}
+
+void TracePane::onFrame()
+{
+    // A beat with nothing new lets the clock rest once no one else needs it.
+    if (!std::exchange(refreshDue, false)) {
+        FrameClock::shared().release(this);
+        return;
+    }
+    refresh();
 }
 
 void TracePane::refresh()
@@ -231,19 +243,30 @@ void TracePane::updateMetrics()
     const QFontMetrics metrics(font());
     lineHeight = std::max(metrics.lineSpacing(), 1);
     charWidth = std::max(metrics.horizontalAdvance(QLatin1Char('0')), 1);
+    columnWidth = std::max(QFontMetricsF(font()).horizontalAdvance(QLatin1Char('0')), 1.0);
     ascent = metrics.ascent();
 }
 
 void TracePane::updateScrollBars()
 {
     const int rows = visibleRows();
-    verticalScrollBar()->setRange(0, std::max(shownCount() - rows, 0));
+    setQuietRange(verticalScrollBar(), std::max(shownCount() - rows, 0));
     verticalScrollBar()->setPageStep(rows);
     verticalScrollBar()->setSingleStep(1);
     const int width = viewport()->width();
     horizontalScrollBar()->setRange(0, std::max(store.widest() * charWidth + 2 * Margin - width, 0));
     horizontalScrollBar()->setPageStep(width);
     horizontalScrollBar()->setSingleStep(charWidth);
+}
+
+// Each new range tells the scroll area to lay out its bars again, and that repaints both bars whole,
+// every frame while lines come. A range that still leaves something to scroll, with the value inside
+// it, changes neither whether the bar is shown nor where the view is: only the bar needs to know.
+void TracePane::setQuietRange(QScrollBar *bar, int maximum)
+{
+    const bool sameShowing = bar->maximum() > 0 && maximum > 0 && bar->value() <= maximum;
+    const QSignalBlocker quiet(sameShowing ? bar : nullptr);
+    bar->setRange(0, maximum);
 }
 
 int TracePane::visibleRows() const
@@ -262,6 +285,7 @@ void TracePane::paintEvent(QPaintEvent *event)
     const int firstRow = event->rect().top() / lineHeight;
     const int lastRow = event->rect().bottom() / lineHeight;
     const int shown = shownCount();
+    const int columns = int(std::ceil((left + width) / columnWidth)) + 1;
     for (int row = firstRow; row <= lastRow && top + row < shown; ++row) {
         const qint64 serial = serialOfRow(top + row);
         const int y = row * lineHeight;
@@ -275,6 +299,9 @@ void TracePane::paintEvent(QPaintEvent *event)
             const int skip = std::max(left / charWidth - 1, 0);
             line = line.mid(skip, width / charWidth + 3);
             x += skip * charWidth;
+        } else if (store.isFrame(serial)) {
+            // A frame's line is ASCII in a fixed font: what lies past the right edge need not be laid out.
+            line.truncate(columns);
         }
         painter.drawText(x, y + ascent, line);
     }

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "frameclock.h"
 #include "tracefilter.h"
 #include "tracelines.h"
 
 #include <QAbstractScrollArea>
-#include <QTimer>
 #include <deque>
 #include <functional>
+
+class QScrollBar;
 
 // The trace window's pane: read-only lines, the newest at the top. Lines are
 // kept compact (TraceLines) and only the visible ones are formatted and drawn,
@@ -21,7 +23,7 @@ class TracePane : public QAbstractScrollArea
     Q_OBJECT
 
 public:
-    static constexpr int RefreshMs = 20;
+    static constexpr int RefreshMs = FrameClock::IntervalMs;
 
     // Holds the newest maxLines lines at most.
     explicit TracePane(QWidget *parent = nullptr, int maxLines = TraceLines::DefaultMaxLines);
@@ -71,9 +73,12 @@ protected:
 
 private:
     void scheduleRefresh();
+    // On the shared display beat: shows what came since the last one.
+    void onFrame();
     void refresh();
     void updateMetrics();
     void updateScrollBars();
+    static void setQuietRange(QScrollBar *bar, int maximum);
     int visibleRows() const;
     // Newest serial the pane may show: the newest held, or where the pause stopped it.
     qint64 limit() const { return paused ? pausedAt : store.newestSerial(); }
@@ -97,12 +102,15 @@ private:
     std::deque<qint64> passing;
     bool paused = false;
     qint64 pausedAt = -1;
-    QTimer *const refreshTimer;
+    // Lines came that the view does not show yet.
+    bool refreshDue = false;
     // Newest serial already accounted for in the scroll position.
     qint64 shownNewest = -1;
     qint64 anchor = -1;
     qint64 cursor = -1;
     int lineHeight = 1;
     int charWidth = 1;
+    // The exact advance of a character of the fixed font.
+    qreal columnWidth = 1;
     int ascent = 0;
 };

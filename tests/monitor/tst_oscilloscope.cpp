@@ -1,6 +1,7 @@
 #include "csvwriter.h"
 #include "fakeclock.h"
 #include "filesizelimit.h"
+#include "frameclock.h"
 #include "gatepermit.h"
 #include "monitorsamples.h"
 #include "mygraphicsview.h"
@@ -22,6 +23,9 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPaintEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -181,6 +185,14 @@ private Q_SLOTS:
     void failedSaveWarnsAndWritesNothing_data();
     void failedSaveWarnsAndWritesNothing();
     void pictureSavedAndCopied();
+    void fitsItsViewAfterResize_data();
+    void fitsItsViewAfterResize();
+    void fitsWhenArrangedInTheMainWindow();
+    void gridLabelsNeverOverlap_data();
+    void gridLabelsNeverOverlap();
+    void controlsReadableAtTheSmallestSize();
+    void runningWindowsShareOneBeat();
+    void aSweepGoingRoundRepaintsTwoStrips();
 };
 
 void TestOscilloscope::formAsBuilt()
@@ -815,6 +827,245 @@ void TestOscilloscope::pictureSavedAndCopied()
     rig.trigger("actionCopyPicture");
     QCOMPARE(QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32),
              shown.convertToFormat(QImage::Format_RGB32));
+}
+
+namespace {
+// The part of the scene in view.
+QRectF inView(const MyGraphicsView *view)
+{
+    return view->mapToScene(view->viewport()->rect()).boundingRect();
+}
+
+// The labels of the grid as the viewport shows them, left to right or top to bottom.
+QList<QRectF> labelRects(const ScopeRig &rig, bool alongX)
+{
+    QList<QRectF> rects;
+    for (QGraphicsItem *item : rig.window->graphicsScene()->items()) {
+        auto *label = dynamic_cast<QGraphicsSimpleTextItem *>(item);
+        // The X labels stand on the middle line, the Y labels on the left edge.
+        if (!label || (label->text().contains('.') || label->pos().x() == inView(rig.view()).x()) == alongX)
+            continue;
+        rects.append(QRectF(rig.view()->mapFromScene(label->pos()), label->boundingRect().size()));
+    }
+    std::sort(rects.begin(), rects.end(),
+              [alongX](const QRectF &a, const QRectF &b) { return alongX ? a.x() < b.x() : a.y() < b.y(); });
+    return rects;
+}
+} // namespace
+
+void TestOscilloscope::fitsItsViewAfterResize_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("dial");
+    QTest::newRow("larger") << QSize(1200, 900) << 1;
+    QTest::newRow("smaller") << QSize(480, 380) << 1;
+    QTest::newRow("larger, zoomed") << QSize(1000, 800) << 4;
+}
+
+void TestOscilloscope::fitsItsViewAfterResize()
+{
+    QFETCH(QSize, size);
+    QFETCH(int, dial);
+    ScopeRig rig;
+    rig.child<QDial>("dialX")->setValue(dial);
+    rig.child<QDial>("dialY")->setValue(dial);
+    rig.window->resize(size);
+    QCoreApplication::processEvents();
+    const QRectF visible = inView(rig.view());
+    QVERIFY2(std::abs(visible.width() - 1000.0 / dial) < 1e-6, qPrintable(QString::number(visible.width())));
+    QVERIFY2(std::abs(visible.height() - 2.0 / dial) < 1e-9, qPrintable(QString::number(visible.height())));
+    QCOMPARE(rig.title("boxX"), QString("X=1x%1").arg(dial));
+    QCOMPARE(rig.title("boxY"), QString("Y=1x%1").arg(dial));
+}
+
+void TestOscilloscope::fitsWhenArrangedInTheMainWindow()
+{
+    QMdiArea area;
+    area.resize(1400, 800);
+    FakeClock clock;
+    VirtualController device(clock);
+    TThread thread(&device, &clock);
+    ScriptedPrompts prompts;
+    QList<Oscilloscope *> scopes;
+    for (quint16 c = 0; c < 4; ++c) {
+        scopes.append(new Oscilloscope(nullptr, &thread, c, true, prompts));
+        area.addSubWindow(scopes.last());
+    }
+    area.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&area));
+    const auto allFit = [&] {
+        for (Oscilloscope *scope : scopes) {
+            const QRectF visible = inView(scope->findChild<MyGraphicsView *>("graphicsView"));
+            if (std::abs(visible.width() - 1000) > 1e-6 || std::abs(visible.height() - 2.0) > 1e-9)
+                return false;
+        }
+        return true;
+    };
+    area.tileSubWindows();
+    QCoreApplication::processEvents();
+    QVERIFY(allFit());
+    area.cascadeSubWindows();
+    QCoreApplication::processEvents();
+    QVERIFY(allFit());
+    area.subWindowList().first()->showMaximized();
+    QCoreApplication::processEvents();
+    QVERIFY(allFit());
+}
+
+void TestOscilloscope::gridLabelsNeverOverlap_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("samples");
+    QTest::addColumn<int>("dial");
+    QTest::newRow("wide") << 1400 << 1000 << 1;
+    QTest::newRow("narrow") << 420 << 1000 << 1;
+    QTest::newRow("narrow, long numbers") << 420 << 32768 << 1;
+    QTest::newRow("narrow, zoomed") << 420 << 32768 << 7;
+    QTest::newRow("middle, zoomed") << 800 << 32768 << 3;
+}
+
+void TestOscilloscope::gridLabelsNeverOverlap()
+{
+    QFETCH(int, width);
+    QFETCH(int, samples);
+    QFETCH(int, dial);
+    ScopeRig rig;
+    rig.child<QSpinBox>("spinSize")->setValue(samples);
+    rig.window->resize(width, 300);
+    QCoreApplication::processEvents();
+    rig.child<QDial>("dialX")->setValue(dial);
+    for (const bool alongX : {true, false}) {
+        const QList<QRectF> rects = labelRects(rig, alongX);
+        QVERIFY(rects.size() >= 2);
+        for (int i = 1; i < rects.size(); ++i)
+            QVERIFY2(!rects[i].intersects(rects[i - 1]), alongX ? "X labels overlap" : "Y labels overlap");
+    }
+    // Where there is room every grid line has its label.
+    if (width == 1400)
+        QCOMPARE(labelRects(rig, true).size(), 10);
+}
+
+void TestOscilloscope::controlsReadableAtTheSmallestSize()
+{
+    ScopeRig rig;
+    rig.window->resize(1, 1);
+    QCoreApplication::processEvents();
+    QCOMPARE(rig.window->size(), rig.window->minimumSize());
+    QVERIFY(rig.view()->viewport()->width() > 0 && rig.view()->viewport()->height() > 0);
+    QList<QWidget *> controls;
+    for (QAbstractButton *button : rig.window->findChildren<QAbstractButton *>()) {
+        QVERIFY2(button->width() >= button->fontMetrics().horizontalAdvance(button->text()),
+                 qPrintable(button->objectName()));
+        controls.append(button);
+    }
+    for (QGroupBox *box : rig.window->findChildren<QGroupBox *>())
+        QVERIFY2(box->width() >= box->fontMetrics().horizontalAdvance(box->title()), qPrintable(box->objectName()));
+    controls << rig.child<QSpinBox>("spinSize") << rig.child<QDial>("dialX") << rig.child<QDial>("dialY");
+    for (QWidget *control : controls) {
+        QVERIFY2(control->width() >= control->minimumSizeHint().width() &&
+                     control->height() >= control->minimumSizeHint().height(),
+                 qPrintable(control->objectName()));
+        const QRect place(control->mapTo(rig.window.get(), QPoint()), control->size());
+        for (QWidget *other : controls) {
+            const QRect otherPlace(other->mapTo(rig.window.get(), QPoint()), other->size());
+            QVERIFY2(other == control || !place.intersects(otherPlace),
+                     qPrintable(control->objectName() + " over " + other->objectName()));
+        }
+    }
+}
+
+void TestOscilloscope::runningWindowsShareOneBeat()
+{
+    ScopeRig rig;
+    Oscilloscope other(nullptr, &rig.thread, 1, true, rig.prompts);
+    QVERIFY(!FrameClock::shared().isBeating());
+    rig.run();
+    other.findChild<QPushButton *>("bRun")->setChecked(true);
+    QVERIFY(FrameClock::shared().isBeating());
+    QSignalSpy beats(&FrameClock::shared(), &FrameClock::frame);
+    QVERIFY(beats.wait(1000));
+    // The clock rests once the last running window stops.
+    rig.child<QPushButton>("bRun")->setChecked(false);
+    QVERIFY(FrameClock::shared().isBeating());
+    other.findChild<QPushButton *>("bRun")->setChecked(false);
+    QVERIFY(!FrameClock::shared().isBeating());
+}
+
+namespace {
+// The region of each paint a widget receives.
+struct PaintRegions : QObject
+{
+    QList<QRegion> regions;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            regions.append(static_cast<QPaintEvent *>(event)->region());
+        return false;
+    }
+};
+
+// A view of a sweep of the given width, scaled so that a sample is two pixels wide.
+struct SweepView
+{
+    explicit SweepView(int width)
+    {
+        sweep->setSampleCount(width);
+        scene.setSceneRect(0, 0, width, 2.0);
+        scene.addItem(sweep);
+        view.setScene(&scene);
+        view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view.setFrameShape(QFrame::NoFrame);
+        view.resize(2 * width, 100);
+        view.scale(2, 50);
+        view.show();
+    }
+    QImage picture() { return view.viewport()->grab().toImage(); }
+
+    QGraphicsScene scene;
+    QGraphicsView view;
+    SweepItem *sweep = new SweepItem;
+};
+} // namespace
+
+void TestOscilloscope::aSweepGoingRoundRepaintsTwoStrips()
+{
+    constexpr int Width = 200;
+    SweepView shown(Width);
+    QVERIFY(QTest::qWaitForWindowExposed(&shown.view));
+    auto level = [](int i) { return 1.0 + 0.8 * std::sin(i * 0.37); };
+    int written = 0;
+    for (; written < Width - 5; ++written)
+        shown.sweep->add(level(written), Width);
+    shown.sweep->flushUpdates();
+    QTest::qWait(50);
+
+    PaintRegions paints;
+    shown.view.viewport()->installEventFilter(&paints);
+    // Ten samples: five at the right end, five again at the left.
+    for (int i = 0; i < 10; ++i, ++written)
+        shown.sweep->add(level(written), Width);
+    shown.sweep->flushUpdates();
+    QTRY_VERIFY(!paints.regions.isEmpty());
+    QRegion repainted;
+    for (const QRegion &region : std::as_const(paints.regions))
+        repainted += region;
+    int area = 0;
+    for (const QRect &rect : repainted)
+        area += rect.width() * rect.height();
+    // Two strips of a few samples each, not the width between them.
+    QVERIFY2(area < shown.view.viewport()->width() * shown.view.viewport()->height() / 4,
+             qPrintable(QString::number(area)));
+    QVERIFY(repainted.contains(QPoint(1, 50)));
+    QVERIFY(repainted.contains(QPoint(2 * Width - 2, 50)));
+
+    // And the picture is the one a view drawing the same sweep afresh shows.
+    SweepView fresh(Width);
+    QVERIFY(QTest::qWaitForWindowExposed(&fresh.view));
+    for (int i = 0; i < written; ++i)
+        fresh.sweep->add(level(i), Width);
+    fresh.sweep->flushUpdates();
+    QCOMPARE(shown.picture(), fresh.picture());
 }
 
 QTEST_MAIN(TestOscilloscope)

@@ -106,6 +106,20 @@ quint8 lampBits(QWidget *w, const QString &name)
     return row ? row->bits() : 0xAA;
 }
 
+// Counts the events of one type a widget receives.
+struct EventCounter : QObject
+{
+    EventCounter(QObject *watched, QEvent::Type type) : type(type) { watched->installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == type)
+            ++count;
+        return false;
+    }
+    const QEvent::Type type;
+    int count = 0;
+};
+
 QString currentPage(QWidget *w)
 {
     return w->findChild<QStackedWidget *>("Pages")->currentWidget()->objectName();
@@ -469,6 +483,57 @@ private Q_SLOTS:
         QCOMPARE(dsp->value(), 0);
         QCOMPARE(mcu->value(), 0);
         QCOMPARE(dsp->text(), "0%");
+    }
+
+    // A counter that changes within its label's room repaints that label alone: no relayout of the
+    // window, no repaint of the row names beside it. A figure too wide for its room still shows whole.
+    void changingCountersRepaintOnlyTheirLabels()
+    {
+        Rig rig;
+        auto w = window(rig, 1, 3);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QLabel *count = w->findChild<QLabel *>("sConCnt");
+        QLabel *name = w->findChild<QLabel *>("lab_sConCnt");
+        TReport report{};
+        auto show = [&](quint32 connections) {
+            report.link[3].word[0] = connections;
+            w->SetData(&report);
+            QCoreApplication::processEvents();
+        };
+        show(1);
+        QTest::qWait(50);
+
+        EventCounter layouts(w.get(), QEvent::LayoutRequest);
+        EventCounter countPaints(count, QEvent::Paint);
+        EventCounter namePaints(name, QEvent::Paint);
+        const QRect place = count->geometry();
+        for (quint32 connections : {2u, 30u, 400u, 400u, 5000u}) {
+            show(connections);
+            QTest::qWait(20);
+        }
+        QCOMPARE(count->text(), "5000");
+        QCOMPARE(count->geometry(), place);
+        QCOMPARE(layouts.count, 0);
+        QCOMPARE(namePaints.count, 0);
+        QVERIFY(countPaints.count >= 1);
+
+        // An unchanged report repaints nothing at all.
+        countPaints.count = 0;
+        show(5000);
+        QTest::qWait(20);
+        QCOMPARE(countPaints.count, 0);
+
+        const QString wide = QString::number(4294967295u);
+        show(4294967295u);
+        QTest::qWait(50);
+        QCOMPARE(count->text(), wide);
+        QVERIFY2(count->contentsRect().width() >= count->fontMetrics().horizontalAdvance(wide),
+                 qPrintable(QString::number(count->width())));
+        // Back to a short figure, the label holds its new room.
+        show(7);
+        QTest::qWait(50);
+        QVERIFY(count->contentsRect().width() >= count->fontMetrics().horizontalAdvance(wide));
     }
 
     void lampRowGeometry()

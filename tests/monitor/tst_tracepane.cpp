@@ -95,6 +95,9 @@ private Q_SLOTS:
     void filterFollowsNewLinesAndKeepsThePlace();
     void pauseHoldsThePaneWhileLinesWait();
     void shownLinesWrittenOldestFirst();
+    void longFrameLinesLookAsWhole();
+    void scrollBarRepaintsOnlyWhenItLooksDifferent();
+    void bothBarsStayStillWhileLinesCome();
 };
 
 void TestTracePane::oldestLinesLeaveAtTheLimit()
@@ -383,6 +386,122 @@ void TestTracePane::shownLinesWrittenOldestFirst()
     addFrame(pane, 5);
     QCOMPARE(shown(),
              (lineOf(0) + "\n" + lineOf(1) + "\n" + lineOf(2) + "\n" + lineOf(3) + "\n" + lineOf(4) + "\n").toUtf8());
+}
+
+namespace {
+// A frame of many bytes: its line runs far past a narrow pane.
+QByteArray longRecord(int n)
+{
+    QByteArray record = QByteArray::fromHex("0002");
+    for (int i = 0; i < 80; ++i)
+        record.append(char(n + i));
+    return record;
+}
+
+struct PaintCount : QObject
+{
+    int paints = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+} // namespace
+
+void TestTracePane::longFrameLinesLookAsWhole()
+{
+    // The same lines once as frames and once as plain text, which is always drawn whole.
+    TracePane frames;
+    TracePane texts;
+    for (TracePane *pane : {&frames, &texts}) {
+        pane->resize(260, 160);
+        pane->show();
+        QVERIFY(QTest::qWaitForWindowExposed(pane));
+    }
+    for (int n = 0; n < 20; ++n) {
+        const QByteArray record = longRecord(n);
+        frames.addFrame(0, reinterpret_cast<const quint8 *>(record.constData()), int(record.size()));
+        texts.addText(frames.lines().line(frames.lines().newestSerial()));
+    }
+    QTest::qWait(3 * TracePane::RefreshMs);
+    QCOMPARE(frames.lineAt(0).size(), texts.lineAt(0).size());
+    for (const int left : {0, 37, 200}) {
+        frames.horizontalScrollBar()->setValue(left);
+        texts.horizontalScrollBar()->setValue(left);
+        QCOMPARE(frames.horizontalScrollBar()->value(), left);
+        QCOMPARE(frames.viewport()->grab().toImage(), texts.viewport()->grab().toImage());
+    }
+}
+
+void TestTracePane::scrollBarRepaintsOnlyWhenItLooksDifferent()
+{
+    TracePane pane;
+    pane.resize(400, 200);
+    pane.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pane));
+    for (int n = 0; n < 5000; ++n)
+        addFrame(pane, n);
+    QTest::qWait(3 * TracePane::RefreshMs);
+    QScrollBar *bar = pane.verticalScrollBar();
+    bar->repaint();
+    PaintCount count;
+    bar->installEventFilter(&count);
+    // At the top, with the slider at its smallest: more lines leave the bar as it was.
+    const int maximum = bar->maximum();
+    for (int n = 0; n < 200; ++n) {
+        addFrame(pane, n);
+        QTest::qWait(1);
+    }
+    QTest::qWait(3 * TracePane::RefreshMs);
+    QVERIFY(bar->maximum() > maximum);
+    QCOMPARE(count.paints, 0);
+    // A slider that moves is drawn where it went.
+    bar->setValue(bar->maximum());
+    QTRY_VERIFY(count.paints > 0);
+    QCOMPARE(pane.firstVisibleRow(), bar->maximum());
+}
+
+void TestTracePane::bothBarsStayStillWhileLinesCome()
+{
+    // Lines wider than the pane: both bars are shown, as in a trace window of ordinary size.
+    QWidget window;
+    auto *pane = new TracePane(&window);
+    pane->setGeometry(10, 10, 300, 200);
+    window.resize(320, 220);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    for (int n = 0; n < 2000; ++n) {
+        const QByteArray record = longRecord(n);
+        pane->addFrame(0, reinterpret_cast<const quint8 *>(record.constData()), int(record.size()));
+    }
+    QTest::qWait(3 * TracePane::RefreshMs);
+    QVERIFY(pane->horizontalScrollBar()->isVisible());
+    QVERIFY(pane->verticalScrollBar()->isVisible());
+    PaintCount vertical;
+    PaintCount horizontal;
+    pane->verticalScrollBar()->installEventFilter(&vertical);
+    pane->horizontalScrollBar()->installEventFilter(&horizontal);
+    const int maximum = pane->verticalScrollBar()->maximum();
+    for (int n = 0; n < 10; ++n) {
+        for (int i = 0; i < 50; ++i) {
+            const QByteArray record = longRecord(i);
+            pane->addFrame(0, reinterpret_cast<const quint8 *>(record.constData()), int(record.size()));
+        }
+        QTest::qWait(TracePane::RefreshMs);
+    }
+    QTest::qWait(3 * TracePane::RefreshMs);
+    QCOMPARE(pane->verticalScrollBar()->maximum(), maximum + 500);
+    QCOMPARE(pane->firstVisibleRow(), 0);
+    QCOMPARE(vertical.paints, 0);
+    QCOMPARE(horizontal.paints, 0);
+
+    // Scrolled down, the view keeps its lines and the slider is drawn where it went.
+    pane->verticalScrollBar()->setValue(100);
+    QTRY_VERIFY(vertical.paints > 0);
+    pane->addText(QStringLiteral("new"));
+    QTRY_COMPARE(pane->firstVisibleRow(), 101);
+    QCOMPARE(pane->verticalScrollBar()->maximum(), maximum + 501);
 }
 
 QTEST_MAIN(TestTracePane)
