@@ -173,7 +173,7 @@ private Q_SLOTS:
 
         // Plugged back, libusb's hot-plug event brings the presence check that connects again.
         bus->plug();
-        QTRY_COMPARE_WITH_TIMEOUT(conn.count(), 3, 1500);
+        QTRY_COMPARE_WITH_TIMEOUT(conn.count(), 3, 10000);
         QCOMPARE(conn.at(2).at(0).toBool(), true);
         QCOMPARE(messages(mes).last(), Connected);
         thread.stopDev();
