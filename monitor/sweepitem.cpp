@@ -3,12 +3,53 @@
 #include <QGraphicsScene>
 #include <QPainter>
 #include <QStyleOptionGraphicsItem>
+#include <QTransform>
 #include <algorithm>
 #include <cmath>
 
 namespace {
 // A sample of -2^31 lies just below the bottom edge of 2.0.
 constexpr double Bottom = 2.0 + 1e-6;
+// Below this many device pixels a sample, several samples share a pixel column.
+constexpr double SharedColumn = 0.5;
+
+int deviceColumn(const QTransform &toDevice, const QPointF &sample)
+{
+    return int(std::floor(toDevice.m11() * sample.x() + toDevice.dx()));
+}
+
+// A run of samples as one line. The line through the samples of one pixel column covers that column's
+// pixels from their lowest to their highest, so the first, the lowest, the highest and the last of the
+// column, in their order, draw the same pixels at a fraction of the cost when many share a column.
+void drawRun(QPainter *painter, const QPointF *run, int n, QVector<QPointF> &kept)
+{
+    const QTransform &toDevice = painter->worldTransform();
+    if (std::abs(toDevice.m11()) >= SharedColumn) {
+        painter->drawPolyline(run, n);
+        return;
+    }
+    kept.clear();
+    for (int i = 0; i < n;) {
+        const int column = deviceColumn(toDevice, run[i]);
+        int end = i, low = i, high = i;
+        while (end + 1 < n && deviceColumn(toDevice, run[end + 1]) == column) {
+            ++end;
+            if (run[end].y() < run[low].y())
+                low = end;
+            if (run[end].y() > run[high].y())
+                high = end;
+        }
+        for (const int index : {i, std::min(low, high), std::max(low, high), end}) {
+            if (kept.isEmpty() || kept.constLast() != run[index])
+                kept.append(run[index]);
+        }
+        i = end + 1;
+    }
+    if (kept.size() == 1)
+        painter->drawPoint(kept.constFirst());
+    else
+        painter->drawPolyline(kept.constData(), int(kept.size()));
+}
 } // namespace
 
 SweepItem::SweepItem() : pen(Qt::red, 0)
@@ -111,17 +152,26 @@ void SweepItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *option,
     painter->setPen(pen);
     // Only the samples in the exposed part, and one beyond each side for the segments crossing its edges.
     const QRectF &exposed = option->exposedRect;
-    const int first = std::max(int(std::floor(exposed.left())) - 1, 0);
-    const int last = std::min(int(std::ceil(exposed.right())) + 1, count - 1);
+    int first = std::max(int(std::floor(exposed.left())) - 1, 0);
+    int last = std::min(int(std::ceil(exposed.right())) + 1, count - 1);
     if (first > last)
         return;
+    // Whole pixel columns, so that a strip draws its columns as the whole picture does.
+    const QTransform &toDevice = painter->worldTransform();
+    while (first > 0 && deviceColumn(toDevice, points[first - 1]) == deviceColumn(toDevice, points[first]))
+        --first;
+    while (last + 1 < count && deviceColumn(toDevice, points[last + 1]) == deviceColumn(toDevice, points[last]))
+        ++last;
+    // And the segments that come in from the column before and go out to the one after.
+    first = std::max(first - 1, 0);
+    last = std::min(last + 1, count - 1);
     // This sweep: samples 0 .. x - 1.
     const int newLast = std::min(last, x - 1);
     if (newLast >= first) {
         if (newLast == 0)
             painter->drawPoint(points[0]);
         else
-            painter->drawPolyline(points.constData() + first, newLast - first + 1);
+            drawRun(painter, points.constData() + first, newLast - first + 1, kept);
     }
     // What is left of the sweep before: segment x still starts at the sample x - 1 had.
     const int oldFirst = std::max(first, x);
@@ -132,5 +182,5 @@ void SweepItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *option,
     if (oldFirst == 0 && last == 0)
         painter->drawPoint(points[0]);
     else if (last > oldFirst)
-        painter->drawPolyline(points.constData() + oldFirst, last - oldFirst + 1);
+        drawRun(painter, points.constData() + oldFirst, last - oldFirst + 1, kept);
 }

@@ -51,4 +51,6 @@ private:
     int wrappedFrom = -1;
     int wrappedTo = -1;
     QPen pen;
+    // The samples drawn when several share a pixel column; kept to spare an allocation a paint.
+    QVector<QPointF> kept;
 };
