@@ -225,12 +225,14 @@ private Q_SLOTS:
 
     void unpluggingOneLeavesTheOtherJobIntact()
     {
+        // One after the other: the emulated bus answers the two processes' enumerations from this test's
+        // process, which does not keep up with both at the same instant.
         const auto leaving = start({"--device=1-1", "stats", "--count", "100", "--interval", "100"});
-        const auto staying = start({"--device=1-2", "stats", "--count", "12", "--interval", "200"});
         QString leavingErr;
+        QVERIFY2(waitUntilConnected(*leaving, &leavingErr), qPrintable(leavingErr));
+        const auto staying = start({"--device=1-2", "stats", "--count", "12", "--interval", "200"});
         QString stayingErr;
-        QVERIFY(waitUntilConnected(*leaving, &leavingErr));
-        QVERIFY(waitUntilConnected(*staying, &stayingErr));
+        QVERIFY2(waitUntilConnected(*staying, &stayingErr), qPrintable(stayingErr));
 
         devices[0]->unplug();
         const Run lost = finish(*leaving);
