@@ -666,9 +666,10 @@ void TestTThread::traceAndMonitorBothKeepUp()
     QDeadlineTimer deadline(30000);
     while (clock.nowUs() < 1000000 && !deadline.hasExpired())
         QThread::msleep(1);
-    // The bus goes quiet: what was captured is all fetched before the switch-off.
-    device.setTraceQuiet(true);
+    // The bus goes quiet: what was captured is all fetched before the switch-off. The time is read first:
+    // the worker may move the clock on before the bus is quiet, never after.
     const qint64 simulatedUs = clock.nowUs();
+    device.setTraceQuiet(true);
     while (clock.nowUs() < simulatedUs + 100000 && !deadline.hasExpired())
         QThread::msleep(1);
     const qint64 captured = device.traceFramesCaptured();
