@@ -1,7 +1,7 @@
 #include "monitorrecorder.h"
 
-#include "gatepermit.h"
 #include "monitorsamples.h"
+#include "monitortaker.h"
 #include "tthread.h"
 
 #include <algorithm>
@@ -47,18 +47,14 @@ void MonitorRecorder::take(TMon *mon)
 {
     if (!on)
         return;
-    {
-        const GatePermit reader(thread.monitorGate());
-        TMonChannel block;
-        quint64 blocksMissing = 0;
-        while (taken.size() < wanted && mon->take(channel, block, blocksMissing)) {
-            if (blocksMissing > 0)
-                missing.append({taken.size(), qint64(blocksMissing) * MonitorSamples::MaxSamples});
-            const int n = std::min(MonitorSamples::count(block), wanted - int(taken.size()));
-            for (int i = 0; i < n; ++i)
-                taken.append(MonitorSamples::sample(block, i));
-        }
-    }
+    MonitorTaker::take(thread, mon, channel, [this](const TMonChannel &block, quint64 blocksMissing) {
+        if (blocksMissing > 0)
+            missing.append({taken.size(), qint64(blocksMissing) * MonitorSamples::MaxSamples});
+        const int n = std::min(MonitorSamples::count(block), wanted - int(taken.size()));
+        for (int i = 0; i < n; ++i)
+            taken.append(MonitorSamples::sample(block, i));
+        return taken.size() < wanted;
+    });
     if (taken.size() < wanted)
         return;
     stop();

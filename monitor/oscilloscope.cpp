@@ -4,8 +4,8 @@
 #include "csvwriter.h"
 #include "filewarnings.h"
 #include "frameclock.h"
-#include "gatepermit.h"
 #include "monitorsamples.h"
+#include "monitortaker.h"
 #include "prompts.h"
 #include "runbuttontexts.h"
 #include "sweepitem.h"
@@ -186,12 +186,9 @@ void Oscilloscope::SetData(TMon *mon)
 
 void Oscilloscope::takeBlocks(TMon *mon)
 {
-    const GatePermit reader(thread->monitorGate());
     const int n = ui->spinSize->value();
     const bool frozen = ui->bFreeze->isChecked();
-    TMonChannel block;
-    quint64 missing = 0;
-    while (mon->take(channel, block, missing)) {
+    MonitorTaker::take(*thread, mon, channel, [&](const TMonChannel &block, quint64) {
         const int samples = MonitorSamples::count(block);
         for (int i = 0; i < samples; ++i) {
             const qint32 sample = MonitorSamples::sample(block, i);
@@ -201,7 +198,8 @@ void Oscilloscope::takeBlocks(TMon *mon)
         }
         if (frozen)
             undrawn += samples;
-    }
+        return true;
+    });
 }
 
 void Oscilloscope::Size(int n)
