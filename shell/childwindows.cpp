@@ -67,6 +67,8 @@ bool ChildWindows::raise(const QString &name, quint32 code) const
 void ChildWindows::show(const QString &name, QWidget *window)
 {
     window->setWindowTitle(name);
+    // The size the window was made with; its layout may ask for less.
+    const QSize made = window->size();
     QMdiSubWindow *sub = area->addSubWindow(window);
     if (window->minimumSize() == window->maximumSize()) {
         sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -84,10 +86,17 @@ void ChildWindows::show(const QString &name, QWidget *window)
     }
     window->show();
     sub->adjustSize();
-    // Never larger than the area: a window wider than it would open with its right part out of sight.
+    // The layout's least width can leave a window's picture a sliver (the oscilloscope's view).
+    const QSize growth(std::max(made.width() - window->width(), 0), 0);
+    QSize size = sub->size() + growth;
     if (area->isVisible()) {
-        sub->resize(sub->size().boundedTo(area->viewport()->size()));
+        // Never larger than the area: a window wider than it would open with its right part out of sight.
+        // It grows to its made width only as far as the area has room right of where it opens.
+        const QSize area = this->area->viewport()->size();
+        const QSize room = area - QSize(std::max(sub->x(), 0), std::max(sub->y(), 0));
+        size = sub->size().boundedTo(area).expandedTo(size.boundedTo(room));
     }
+    sub->resize(size);
 }
 
 QStringList ChildWindows::names() const

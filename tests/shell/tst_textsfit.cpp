@@ -81,6 +81,20 @@ private Q_SLOTS:
             qWarning().noquote() << line;
         QVERIFY2(clipped.isEmpty(), qPrintable(QString::number(clipped.size()) + " texts cut"));
     }
+
+    // With room in the area a window opens as wide as it was made, not at the least its layout allows.
+    void aWindowOpensAsLargeAsItWasMade()
+    {
+        fx.start(true);
+        fx.window->resize(1600, 1000);
+        fx.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(fx.window));
+        fx.createConfiguration(1);
+        fx.activate("Монитор - Сигнал вход 0");
+        QWidget *scope = fx.childWindow("Монитор - Сигнал вход 0");
+        QVERIFY(scope);
+        QVERIFY2(scope->width() >= 640, qPrintable(QString::number(scope->width())));
+    }
 };
 
 QTEST_MAIN(TestTextsFit)
