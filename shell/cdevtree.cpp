@@ -78,9 +78,9 @@ QTreeWidgetItem *CDevTree::folder(QTreeWidgetItem *parent, const QString &text, 
 void CDevTree::fill(quint16 model, quint8 level, QMap<QString, int> &winTable)
 {
     const bool lt = ControllerModel::isLT(model);
-    const WindowCatalog::Models excluded = lt ? WindowCatalog::Models::NT : WindowCatalog::Models::LT;
+    const TreePlace::Models excluded = lt ? TreePlace::Models::NT : TreePlace::Models::LT;
     for (const WindowCatalog::Row &row : WindowCatalog::rows()) {
-        const WindowCatalog::TreeItem &place = row.tree;
+        const TreePlace &place = row.tree;
         if (!place.text || place.models == excluded || (place.right && !AccessLevel::may(level, *place.right))) {
             continue;
         }
@@ -91,7 +91,7 @@ void CDevTree::fill(quint16 model, quint8 level, QMap<QString, int> &winTable)
                 return shown.contains(QLatin1String("%1")) ? shown.arg(i + place.firstNumber) : shown;
             };
             QTreeWidgetItem *parent = nullptr;
-            for (const WindowCatalog::Folder &above : {place.folder, place.subfolder}) {
+            for (const TreeFolder &above : {place.folder, place.subfolder}) {
                 if (above.text) {
                     parent = folder(parent, numbered(above.text), above.icon);
                 }

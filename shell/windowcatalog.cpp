@@ -234,45 +234,14 @@ QWidget *openCompareController(const Context &c)
 }
 
 // The tree's folders. The decoders' folder begins with a Latin A, as their window names do.
-constexpr Catalog::Folder Tasks{"Задачи", "db_task.png"};
-constexpr Catalog::Folder Network{"Сеть", "net.png"};
-constexpr Catalog::Folder Radio{"Радио", "radio.png"};
-constexpr Catalog::Folder RadioPort{"Радио %1", "radio.png"};
-constexpr Catalog::Folder Decoders{"Aудио декодеры", "decoder.png"};
-constexpr Catalog::Folder Gpio{"GPIO", "gpio.png"};
-constexpr Catalog::Folder Statistics{"Статистика", "report.png"};
-constexpr Catalog::Folder Monitor{"Монитор", "monitor.png"};
-
-// A tree item under a folder and a folder in that one, both optional.
-constexpr Catalog::TreeItem inTree(const char *text, const char *icon, Catalog::Folder folder = {},
-                                   Catalog::Folder subfolder = {})
-{
-    return {.text = text, .icon = icon, .folder = folder, .subfolder = subfolder};
-}
-
-constexpr Catalog::TreeItem needing(AccessLevel::Right right, Catalog::TreeItem item)
-{
-    item.right = right;
-    return item;
-}
-
-constexpr Catalog::TreeItem only(Catalog::Models models, Catalog::TreeItem item)
-{
-    item.models = models;
-    return item;
-}
-
-constexpr Catalog::TreeItem ltHas(int count, Catalog::TreeItem item)
-{
-    item.ltCount = count;
-    return item;
-}
-
-constexpr Catalog::TreeItem numberedFrom(int first, Catalog::TreeItem item)
-{
-    item.firstNumber = first;
-    return item;
-}
+constexpr TreeFolder Tasks{"Задачи", "db_task.png"};
+constexpr TreeFolder Network{"Сеть", "net.png"};
+constexpr TreeFolder Radio{"Радио", "radio.png"};
+constexpr TreeFolder RadioPort{"Радио %1", "radio.png"};
+constexpr TreeFolder Decoders{"Aудио декодеры", "decoder.png"};
+constexpr TreeFolder Gpio{"GPIO", "gpio.png"};
+constexpr TreeFolder Statistics{"Статистика", "report.png"};
+constexpr TreeFolder Monitor{"Монитор", "monitor.png"};
 
 constexpr int Channels = 8;
 constexpr int Radios = 2;
@@ -283,15 +252,15 @@ constexpr int Loaded = Catalog::NeedsConfiguration;
 constexpr int ConnectedLoaded = Catalog::NeedsConnection | Catalog::NeedsConfiguration;
 using Type = WindowCode;
 using Block = BlockView;
-using Models = Catalog::Models;
+using Models = TreePlace::Models;
 } // namespace
 
 const QList<WindowCatalog::Row> &WindowCatalog::rows()
 {
     // Rows without a factory belong to windows not built yet: they open nothing.
     static const QList<Row> all{
-        {Type::Task, TaskId::Read, inTree("Прочитать", "db_read.png", Tasks), Connected, 1, openRead},
-        {Type::Task, TaskId::Write, inTree("Записать", "db_save.png", Tasks), ConnectedLoaded, 1,
+        {Type::Task, TaskId::Read, TreePlace::in("Прочитать", "db_read.png", Tasks), Connected, 1, openRead},
+        {Type::Task, TaskId::Write, TreePlace::in("Записать", "db_save.png", Tasks), ConnectedLoaded, 1,
          [](const Context &c) -> QWidget * {
              if (loadRuns(c, TThread::MemDev, tr("конфигурации")) ||
                  !confirmOverwrite(c, tr("Записать конфигурацию в контроллер %1?"),
@@ -302,11 +271,13 @@ const QList<WindowCatalog::Row> &WindowCatalog::rows()
              return c.adopt(new LoadDev(c.thread, c.image));
          }},
         {Type::Task, TaskId::LoadDsp,
-         needing(AccessLevel::LoadFirmware, inTree("Загрузить DSP ПО", "db_serv.png", Tasks)), Free, 1, openDspLoad},
+         TreePlace::in("Загрузить DSP ПО", "db_serv.png", Tasks).needing(AccessLevel::LoadFirmware), Free, 1,
+         openDspLoad},
         {Type::Task, TaskId::LoadMcu,
-         needing(AccessLevel::LoadFirmware, inTree("Загрузить MCU ПО", "db_serv.png", Tasks)), Free, 1, openMcuLoad},
+         TreePlace::in("Загрузить MCU ПО", "db_serv.png", Tasks).needing(AccessLevel::LoadFirmware), Free, 1,
+         openMcuLoad},
         {Type::Task, TaskId::LoadIdentifiers,
-         needing(AccessLevel::WriteIdentifiers, inTree("Загрузить ID", "db_serv.png", Tasks)), ConnectedLoaded, 1,
+         TreePlace::in("Загрузить ID", "db_serv.png", Tasks).needing(AccessLevel::WriteIdentifiers), ConnectedLoaded, 1,
          [](const Context &c) -> QWidget * {
              if (loadRuns(c, TThread::MemBrd, tr("идентификаторов")) ||
                  !confirmOverwrite(c, tr("Записать идентификаторы в контроллер %1?"),
@@ -318,58 +289,61 @@ const QList<WindowCatalog::Row> &WindowCatalog::rows()
              return c.adopt(new LoadBrd(c.thread, c.image->identifiers(), TDev::IdentifiersSize));
          }},
 
-        {Type::Net, NetId::Link, inTree("IP Канал %1", "net_channel.png", Network), Loaded, Block::count(Block::Link),
+        {Type::Net, NetId::Link, TreePlace::in("IP Канал %1", "net_channel.png", Network), Loaded,
+         Block::count(Block::Link),
          [](const Context &c) {
              return c.adopt(new WLink(c.thread, c.modelWord(), c.block, c.index, c.level, *c.prompts));
          },
          Block::Link},
-        {Type::Net, NetId::Mux, inTree("Коммутатор", "mux.png", Network), Loaded, 1,
+        {Type::Net, NetId::Mux, TreePlace::in("Коммутатор", "mux.png", Network), Loaded, 1,
          [](const Context &c) { return c.adopt(new WMux(c.modelWord(), c.block, c.level)); }, Block::Mux},
-        {Type::Net, NetId::Mac, needing(AccessLevel::EditHardware, inTree("MAC", "link.png", Network)), Loaded, 1,
+        {Type::Net, NetId::Mac, TreePlace::in("MAC", "link.png", Network).needing(AccessLevel::EditHardware), Loaded, 1,
          [](const Context &c) { return c.adopt(new WMac(c.thread, c.modelWord(), c.block, c.level, c.connected)); },
          Block::Mac},
-        {Type::Net, NetId::Phy, inTree("Драйвер", "phy.png", Network), Loaded, 1,
+        {Type::Net, NetId::Phy, TreePlace::in("Драйвер", "phy.png", Network), Loaded, 1,
          [](const Context &c) { return c.adopt(new WPhy(c.thread, c.modelWord(), c.block, c.level, c.connected)); },
          Block::Phy},
 
-        {Type::Radio, RadioId::Codec, needing(AccessLevel::EditHardware, inTree("Кодек", "codec.png", Radio)), Loaded,
-         1, [](const Context &c) { return c.adopt(new WCodec(c.block, c.level)); }, Block::Codec},
-        {Type::Radio, RadioId::Settings, ltHas(1, inTree("Параметры", "radio_port.png", Radio, RadioPort)), Loaded,
-         Block::count(Block::Radio),
+        {Type::Radio, RadioId::Codec, TreePlace::in("Кодек", "codec.png", Radio).needing(AccessLevel::EditHardware),
+         Loaded, 1, [](const Context &c) { return c.adopt(new WCodec(c.block, c.level)); }, Block::Codec},
+        {Type::Radio, RadioId::Settings, TreePlace::in("Параметры", "radio_port.png", Radio, RadioPort).ltHas(1),
+         Loaded, Block::count(Block::Radio),
          [](const Context &c) {
              return c.adopt(new WRadio(c.thread, c.modelWord(), c.block, c.index, c.level, c.connected));
          },
          Block::Radio},
-        {Type::Radio, RadioId::MicrophoneInput, only(Models::LT, inTree("Вход микрофона", "mic.png", Radio, RadioPort)),
-         Loaded, Block::count(Block::Input), openInput, Block::Input},
+        {Type::Radio, RadioId::MicrophoneInput,
+         TreePlace::in("Вход микрофона", "mic.png", Radio, RadioPort).only(Models::LT), Loaded,
+         Block::count(Block::Input), openInput, Block::Input},
         {Type::Radio, RadioId::ReceiverOutput,
-         only(Models::LT, inTree("Выход приемника", "transmit.png", Radio, RadioPort)), Loaded, Radios, openOutput,
-         Block::Output},
-        {Type::Radio, RadioId::HeadsetOutput, only(Models::LT, inTree("Выход гарнитуры", "cast.png", Radio, RadioPort)),
-         Loaded, Radios, openOutput, Block::Output, headsetOutput},
+         TreePlace::in("Выход приемника", "transmit.png", Radio, RadioPort).only(Models::LT), Loaded, Radios,
+         openOutput, Block::Output},
+        {Type::Radio, RadioId::HeadsetOutput,
+         TreePlace::in("Выход гарнитуры", "cast.png", Radio, RadioPort).only(Models::LT), Loaded, Radios, openOutput,
+         Block::Output, headsetOutput},
         {Type::Radio, RadioId::ReceiverInput,
-         only(Models::NT, inTree("Вход приемника", "transmit.png", Radio, RadioPort)), Loaded,
+         TreePlace::in("Вход приемника", "transmit.png", Radio, RadioPort).only(Models::NT), Loaded,
          Block::count(Block::Input), openInput, Block::Input},
         {Type::Radio, RadioId::MicrophoneOutput,
-         only(Models::NT, inTree("Выход микрофона", "mic.png", Radio, RadioPort)), Loaded, Radios, openOutput,
+         TreePlace::in("Выход микрофона", "mic.png", Radio, RadioPort).only(Models::NT), Loaded, Radios, openOutput,
          Block::Output},
-        {Type::Radio, RadioId::Encoder, inTree("Аудио кодер", "encoder.png", Radio, RadioPort), Loaded,
+        {Type::Radio, RadioId::Encoder, TreePlace::in("Аудио кодер", "encoder.png", Radio, RadioPort), Loaded,
          Block::count(Block::Encoder),
          [](const Context &c) { return c.adopt(new WEncoder(c.thread, c.block, c.level, c.connected)); },
          Block::Encoder},
-        {Type::Radio, RadioId::Decoder, inTree("Канал %1", "decoder_ch.png", Radio, Decoders), Loaded,
+        {Type::Radio, RadioId::Decoder, TreePlace::in("Канал %1", "decoder_ch.png", Radio, Decoders), Loaded,
          Block::count(Block::Decoder),
          [](const Context &c) { return c.adopt(new WDecoder(c.thread, c.block, c.index, c.level, c.connected)); },
          Block::Decoder},
 
-        {Type::Gpio, 0, inTree("Порт %1", "gpio.png", Gpio), Loaded, Block::count(Block::Gpio),
+        {Type::Gpio, 0, TreePlace::in("Порт %1", "gpio.png", Gpio), Loaded, Block::count(Block::Gpio),
          [](const Context &c) {
              return c.adopt(new WGpio(c.thread, c.modelWord(), c.block, c.index, c.level, c.connected));
          },
          Block::Gpio},
-        {Type::Amp, 0, only(Models::LT, inTree("Усилитель НЧ", "sound.png")), Loaded, 1,
+        {Type::Amp, 0, TreePlace::in("Усилитель НЧ", "sound.png").only(Models::LT), Loaded, 1,
          [](const Context &c) { return c.adopt(new WAmp(c.thread, c.block, c.level, c.connected)); }, Block::Amp},
-        {Type::Record, 0, inTree("Регистратор", "recorder_ctrl.png"), Loaded, 1,
+        {Type::Record, 0, TreePlace::in("Регистратор", "recorder_ctrl.png"), Loaded, 1,
          [](const Context &c) {
              // The recorder's block is its selector; its levels are output selector 4's bytes.
              return c.adopt(new WRecord(c.thread, c.modelWord(), c.block, c.workingAt(BlockView::RecordLevelOffset),
@@ -377,22 +351,22 @@ const QList<WindowCatalog::Row> &WindowCatalog::rows()
          },
          Block::Record},
 
-        {Type::Report, ReportId::Controller, inTree("Общая", "report.png", Statistics), Free, 1,
+        {Type::Report, ReportId::Controller, TreePlace::in("Общая", "report.png", Statistics), Free, 1,
          [](const Context &c) { return c.adopt(new Report(c.host->window(), c.thread, c.index, c.connected)); }},
-        {Type::Report, ReportId::Radio, inTree("Радио %1", "report.png", Statistics), Free, Radios,
+        {Type::Report, ReportId::Radio, TreePlace::in("Радио %1", "report.png", Statistics), Free, Radios,
          [](const Context &c) { return c.adopt(new ReportRad(c.host->window(), c.thread, c.index, c.connected)); }},
-        {Type::Report, ReportId::Channel, inTree("IP Канал %1", "report.png", Statistics), Free, Channels,
+        {Type::Report, ReportId::Channel, TreePlace::in("IP Канал %1", "report.png", Statistics), Free, Channels,
          [](const Context &c) { return c.adopt(new ReportCh(c.host->window(), c.thread, c.index, c.connected)); }},
 
-        {Type::Monitor, MonitorId::Input, numberedFrom(0, inTree("Сигнал вход %1", "channel.png", Monitor)), Free,
+        {Type::Monitor, MonitorId::Input, TreePlace::in("Сигнал вход %1", "channel.png", Monitor).numberedFrom(0), Free,
          MonitorPairs, openOscilloscope},
-        {Type::Monitor, MonitorId::Output, numberedFrom(0, inTree("Сигнал выход %1", "channel.png", Monitor)), Free,
-         MonitorPairs, openOscilloscope, std::nullopt, outputChannel},
-        {Type::Monitor, MonitorId::Trace, needing(AccessLevel::Trace, inTree("Трассировка", "trace.png", Monitor)),
-         Free, 1,
+        {Type::Monitor, MonitorId::Output, TreePlace::in("Сигнал выход %1", "channel.png", Monitor).numberedFrom(0),
+         Free, MonitorPairs, openOscilloscope, std::nullopt, outputChannel},
+        {Type::Monitor, MonitorId::Trace,
+         TreePlace::in("Трассировка", "trace.png", Monitor).needing(AccessLevel::Trace), Free, 1,
          [](const Context &c) { return c.adopt(new Trace(c.host->window(), c.thread, c.connected, *c.prompts)); }},
 
-        {Type::Info, 0, inTree("Информация", "info.png"), Loaded, 1,
+        {Type::Info, 0, TreePlace::in("Информация", "info.png"), Loaded, 1,
          [](const Context &c) {
              // The identifiers block is edited in the image itself.
              return c.adopt(new WInfo(c.modelWord(), c.image->identifiers(), c.level));

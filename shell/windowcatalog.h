@@ -1,8 +1,8 @@
 #pragma once
 
-#include "accesslevel.h"
 #include "blockview.h"
 #include "devimage.h"
+#include "treeplace.h"
 #include "windowcode.h"
 
 #include <QList>
@@ -54,39 +54,11 @@ public:
 
     using Factory = QWidget *(*)(const WindowContext &context);
 
-    enum class Models { Both, LT, NT };
-
-    // A folder of the device tree: its text ("%1" is the instance's number) and its icon.
-    struct Folder
-    {
-        const char *text = nullptr;
-        const char *icon = nullptr;
-    };
-
-    // Where a row's windows stand in the device tree. A "%1" in a text is the instance's number.
-    struct TreeItem
-    {
-        // The item's text; nullptr for a window the tree does not offer.
-        const char *text = nullptr;
-        const char *icon = nullptr;
-        // The top-level folder above the item and a folder under that one; none when the text is null.
-        // A folder of the same text is shared by the rows that name it.
-        Folder folder;
-        Folder subfolder;
-        // The right a level needs to see the item; none when every level sees it.
-        std::optional<AccessLevel::Right> right = std::nullopt;
-        Models models = Models::Both;
-        // How many instances the LT offers when fewer than the row's count.
-        int ltCount = -1;
-        // The number of the first instance in the texts.
-        int firstNumber = 1;
-    };
-
     struct Row
     {
         quint8 type;
         quint8 id;
-        TreeItem tree;
+        TreePlace tree;
         int needs;
         // Valid indices are 0..count-1.
         int count;

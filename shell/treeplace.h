@@ -1,0 +1,64 @@
+#pragma once
+
+#include "accesslevel.h"
+
+#include <optional>
+
+// A folder of the device tree: its text and its icon. A folder of the same text is shared by the rows
+// that name it.
+struct TreeFolder
+{
+    const char *text = nullptr;
+    const char *icon = nullptr;
+};
+
+// Where a catalog row's windows stand in the device tree. A "%1" in a text is the instance's number.
+// Built as TreePlace::in(text, icon, folder, subfolder), then narrowed: .needing(right), .only(model),
+// .ltHas(count), .numberedFrom(first).
+struct TreePlace
+{
+    enum class Models { Both, LT, NT };
+
+    // The item's text; nullptr for a window the tree does not offer.
+    const char *text = nullptr;
+    const char *icon = nullptr;
+    // The top-level folder above the item and a folder under that one, both optional.
+    TreeFolder folder;
+    TreeFolder subfolder;
+    // The right a level needs to see the item; none when every level sees it.
+    std::optional<AccessLevel::Right> right = std::nullopt;
+    Models models = Models::Both;
+    // How many instances the LT offers when fewer than the row's count.
+    int ltCount = -1;
+    // The number of the first instance in the texts.
+    int firstNumber = 1;
+
+    static constexpr TreePlace in(const char *text, const char *icon, TreeFolder folder = {}, TreeFolder subfolder = {})
+    {
+        return {.text = text, .icon = icon, .folder = folder, .subfolder = subfolder};
+    }
+    constexpr TreePlace needing(AccessLevel::Right needed) const
+    {
+        TreePlace place = *this;
+        place.right = needed;
+        return place;
+    }
+    constexpr TreePlace only(Models model) const
+    {
+        TreePlace place = *this;
+        place.models = model;
+        return place;
+    }
+    constexpr TreePlace ltHas(int count) const
+    {
+        TreePlace place = *this;
+        place.ltCount = count;
+        return place;
+    }
+    constexpr TreePlace numberedFrom(int first) const
+    {
+        TreePlace place = *this;
+        place.firstNumber = first;
+        return place;
+    }
+};
