@@ -52,6 +52,7 @@ void LoadProgress::follow(TThread::MemIndex record, int maximum)
 {
     loads[record] = Load{maximum, 0};
     show();
+    emit changed();
 }
 
 void LoadProgress::tellGoesOn(TThread::MemIndex record, TerminalWindow *window)
@@ -90,6 +91,7 @@ void LoadProgress::ended(TThread::MemIndex record, bool failed)
     bar->showMessage((failed ? tr("Загрузка %1 прервана") : tr("Загрузка %1 окончена")).arg(loadName(record)),
                      EndShownMs);
     show();
+    emit changed();
 }
 
 void LoadProgress::show()

@@ -30,6 +30,10 @@ public:
 
     static QString loadName(TThread::MemIndex record);
 
+Q_SIGNALS:
+    // A load started or ended: the actions that would start another of its kind follow it.
+    void changed();
+
 private:
     void progress(TThread::MemIndex record, quint32 count);
     void ended(TThread::MemIndex record, bool failed);

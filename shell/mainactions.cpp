@@ -21,9 +21,9 @@ void MainActions::update(const State &state)
     saveAct->setEnabled(state.configuration);
     saveAsAct->setEnabled(state.configuration);
     compareFileAct->setEnabled(state.configuration);
-    writeAct->setEnabled(state.configuration && state.connected);
+    writeAct->setEnabled(state.configuration && state.connected && !state.writing);
     compareControllerAct->setEnabled(state.configuration && state.connected);
-    loadAct->setEnabled(state.firmware);
+    loadAct->setEnabled(state.firmware && !state.loadingDsp);
     userAct->setChecked(state.userLevel);
 }
 

@@ -22,9 +22,13 @@ public:
         // The tree was built at a level that loads firmware (until the configuration is closed).
         bool firmware = false;
         bool userLevel = true;
+        // A configuration write, a DSP firmware load is running: another of its kind would be refused.
+        bool writing = false;
+        bool loadingDsp = false;
     };
     // Every action's state from the program's: read needs a controller; save, save as and the
-    // comparison with a file a configuration; write and the comparison with the controller both.
+    // comparison with a file a configuration; write and the comparison with the controller both. Write and
+    // load wait while a load of their kind runs.
     void update(const State &state);
 
     QAction *newAct = nullptr;

@@ -20,16 +20,13 @@
 #include "treedock.h"
 #include "tthread.h"
 #include "usbbackend.h"
-#include "windowcatalog.h"
 #include "windowcode.h"
 #include "windowopener.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QDockWidget>
-#include <QLabel>
 #include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QMenu>
 #include <QStatusBar>
 #include <QTimer>
@@ -85,6 +82,7 @@ TerminalWindow::TerminalWindow(UsbBackend *usb, Clock *clock, QWidget *parent)
 
     statusLine = new StatusLine(statusBar());
     loadProgress = new LoadProgress(tthread, statusBar());
+    connect(loadProgress, &LoadProgress::changed, this, &TerminalWindow::updateActions);
     reconnector = new Reconnector(tthread, this);
 
     windows = std::make_unique<ChildWindows>(mdiArea);
@@ -250,10 +248,9 @@ void TerminalWindow::compareController()
 
 void TerminalWindow::openItem(QTreeWidgetItem *item, int column)
 {
-    if (column != 0) {
-        return;
+    if (column == 0) {
+        openWin(CDevTree::windowName(item));
     }
-    openWin(CDevTree::windowName(item));
 }
 
 void TerminalWindow::openWin(QString name)
@@ -382,7 +379,9 @@ void TerminalWindow::updateActions()
     acts->update({.connected = connected,
                   .configuration = treeShown && config.isReady(),
                   .firmware = firmware,
-                  .userLevel = level == AccessLevel::User});
+                  .userLevel = level == AccessLevel::User,
+                  .writing = tthread->isLoading(TThread::MemDev),
+                  .loadingDsp = tthread->isLoading(TThread::MemDsp)});
 }
 
 void TerminalWindow::log(QString text)

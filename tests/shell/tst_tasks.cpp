@@ -40,6 +40,8 @@ private Q_SLOTS:
     void emptyFirmwareIsRefused();
     void writeNeedsConnectionAndConfiguration();
     void writtenConfigurationIsReported();
+    void actionsWaitForTheirLoad_data();
+    void actionsWaitForTheirLoad();
     void identifiersLoadNeedsConnection();
 
 private:
@@ -353,6 +355,43 @@ void TestTasks::writtenConfigurationIsReported()
     QVERIFY(fx.mdi()->subWindowList().isEmpty());
     QCOMPARE(fx.status(), QString("Записана конфигурация"));
     QVERIFY(fx.window->hasConfiguration());
+}
+
+void TestTasks::actionsWaitForTheirLoad_data()
+{
+    QTest::addColumn<QString>("task");
+    QTest::addColumn<bool>("writeWaits");
+    QTest::addColumn<bool>("loadWaits");
+    QTest::newRow("configuration write") << "Задачи - Записать" << true << false;
+    QTest::newRow("DSP load") << DspName << false << true;
+    QTest::newRow("MCU load") << McuName << false << false;
+}
+
+// While a load runs, the action that would start another of its kind is disabled, also after its window
+// was closed; its end enables it again.
+void TestTasks::actionsWaitForTheirLoad()
+{
+    QFETCH(QString, task);
+    QFETCH(bool, writeWaits);
+    QFETCH(bool, loadWaits);
+
+    prepare(true);
+    fx.prompts.fileNames = {firmware("fw.bin", 64 * 1024)};
+    fx.activate(task);
+    QWidget *load = fx.childWindow(task);
+    QVERIFY(load);
+    QCOMPARE(fx.action("writeAct")->isEnabled(), !writeWaits);
+    QCOMPARE(fx.action("loadAct")->isEnabled(), !loadWaits);
+
+    load->findChild<QPushButton *>("bClose")->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!fx.childWindow(task));
+    QCOMPARE(fx.action("writeAct")->isEnabled(), !writeWaits);
+    QCOMPARE(fx.action("loadAct")->isEnabled(), !loadWaits);
+
+    fx.settle();
+    QVERIFY(fx.action("writeAct")->isEnabled());
+    QVERIFY(fx.action("loadAct")->isEnabled());
 }
 
 void TestTasks::identifiersLoadNeedsConnection()
