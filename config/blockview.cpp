@@ -1,83 +1,20 @@
 #include "blockview.h"
 
-#include <cstring>
+#include "blockkinds.h"
 
-namespace {
-constexpr int ChannelCount = 8;
-constexpr int ChannelOffset = 270;
-constexpr int ChannelSize = 54;
-// Each IP channel record is shared: its window owns words 0..22, the matrix words 23..26.
-constexpr int LinkOwnSize = 46;
-constexpr int MuxInChannel = LinkOwnSize;
-constexpr int MuxSize = ChannelSize - LinkOwnSize;
-constexpr int DecoderOffset = 222;
-constexpr int DecoderSize = 6;
-constexpr int EncoderOffset = 202;
-constexpr int EncoderSize = 10;
-} // namespace
+#include <cstring>
 
 int BlockView::count(Kind kind)
 {
-    switch (kind) {
-    case Link:
-    case Decoder:
-        return ChannelCount;
-    case Output:
-        return 6;
-    case Radio:
-    case Input:
-    case Encoder:
-    case Gpio:
-        return 2;
-    case Mux:
-    case Mac:
-    case Phy:
-    case Codec:
-    case Record:
-    case Amp:
-        return 1;
-    }
-    return 0;
+    return BlockKinds::of(kind).count;
 }
 
 QList<BlockView::Range> BlockView::ranges(Kind kind, int index)
 {
     if (!isValid(kind, index))
         return {};
-    switch (kind) {
-    case Link:
-        return {{ChannelOffset + ChannelSize * index, LinkOwnSize}};
-    case Mux: {
-        QList<Range> pieces;
-        for (int c = 0; c < ChannelCount; ++c)
-            pieces.append({ChannelOffset + ChannelSize * c + MuxInChannel, MuxSize});
-        return pieces;
-    }
-    case Mac:
-        return {{710, 24}};
-    case Phy:
-        return {{734, 64}};
-    case Codec:
-        return {{56, 40}};
-    case Radio:
-        return {{4 + 26 * index, 26}};
-    case Input:
-        return {{96 + 18 * index, 18}};
-    case Output:
-        return {{132 + 10 * index, 10}};
-    case Encoder:
-        return {{EncoderOffset + EncoderSize * index, EncoderSize}};
-    case Decoder:
-        return {{DecoderOffset + DecoderSize * index, DecoderSize}};
-    case Gpio:
-        return {{702 + 4 * index, 4}};
-    case Record:
-        // The three selector words travel as a 4-byte and a 2-byte piece.
-        return {{RecordLevelOffset, 10}, {196, 4}, {200, 2}};
-    case Amp:
-        return {{192, 4}};
-    }
-    return {};
+    const BlockKinds::Row &row = BlockKinds::of(kind);
+    return row.view ? row.view(index) : QList<Range>{{row.offset + row.size * index, row.size}};
 }
 
 bool BlockView::shareBytes(Kind kind, int index, Kind otherKind, int otherIndex)
@@ -96,14 +33,8 @@ int BlockView::blockOffset(Kind kind, int index)
 {
     if (!isValid(kind, index))
         return -1;
-    switch (kind) {
-    case Mux:
-        return ChannelOffset;
-    case Record:
-        return 196;
-    default:
-        return ranges(kind, index).constFirst().offset;
-    }
+    const BlockKinds::Row &row = BlockKinds::of(kind);
+    return row.offset + row.size * index;
 }
 
 quint8 *BlockView::block(Kind kind, int index, quint8 *working)

@@ -1,30 +1,17 @@
 #include "devimage.h"
 
+#include "blockkinds.h"
 #include "crc16usb.h"
 #include "identifiers.h"
 
 #include <QtEndian>
 #include <cstring>
-#include <iterator>
 #include <utility>
 
 namespace {
 constexpr int ModelWordOffset = TDev::IdentityOffset;
 constexpr int VersionWordOffset = TDev::IdentityOffset + 2;
 constexpr int CheckedOffset = 2;
-
-// The recorder comes after output selector 4: bytes 172..181 are both, and hold the recorder's defaults.
-const std::pair<BlockView::Kind, int> CreationOrder[] = {
-    {BlockView::Codec, 0},   {BlockView::Radio, 0},   {BlockView::Radio, 1},   {BlockView::Input, 0},
-    {BlockView::Input, 1},   {BlockView::Output, 0},  {BlockView::Output, 1},  {BlockView::Output, 2},
-    {BlockView::Output, 3},  {BlockView::Output, 4},  {BlockView::Output, 5},  {BlockView::Encoder, 0},
-    {BlockView::Encoder, 1}, {BlockView::Gpio, 0},    {BlockView::Gpio, 1},    {BlockView::Decoder, 0},
-    {BlockView::Decoder, 1}, {BlockView::Decoder, 2}, {BlockView::Decoder, 3}, {BlockView::Decoder, 4},
-    {BlockView::Decoder, 5}, {BlockView::Decoder, 6}, {BlockView::Decoder, 7}, {BlockView::Link, 0},
-    {BlockView::Link, 1},    {BlockView::Link, 2},    {BlockView::Link, 3},    {BlockView::Link, 4},
-    {BlockView::Link, 5},    {BlockView::Link, 6},    {BlockView::Link, 7},    {BlockView::Mux, 0},
-    {BlockView::Mac, 0},     {BlockView::Phy, 0},     {BlockView::Record, 0},  {BlockView::Amp, 0},
-};
 } // namespace
 
 TDev DevImage::create(quint16 model, QDate today, const BlockDefaults &blockDefaults)
@@ -34,7 +21,7 @@ TDev DevImage::create(quint16 model, QDate today, const BlockDefaults &blockDefa
     dev.setWord(ModelWordOffset, model);
     dev.setWord(VersionWordOffset, TDev::SupportedVersion);
     if (blockDefaults) {
-        for (const auto &[kind, index] : CreationOrder)
+        for (const auto &[kind, index] : creationOrder())
             blockDefaults(dev, kind, index);
     }
     Identifiers::setDefaults(dev.identifiers(), today);
@@ -43,7 +30,13 @@ TDev DevImage::create(quint16 model, QDate today, const BlockDefaults &blockDefa
 
 QList<std::pair<BlockView::Kind, int>> DevImage::creationOrder()
 {
-    return {std::begin(CreationOrder), std::end(CreationOrder)};
+    // The kinds' order, which puts the recorder after output selector 4, whose bytes it shares.
+    QList<std::pair<BlockView::Kind, int>> order;
+    for (const BlockKinds::Row &row : BlockKinds::rows()) {
+        for (int index = 0; index < row.count; ++index)
+            order.append({row.kind, index});
+    }
+    return order;
 }
 
 QString DevImage::modelName(quint16 model)

@@ -1,5 +1,6 @@
 #include "settingdefaults.h"
 
+#include "blockkinds.h"
 #include "codecregisters.h"
 #include "controllermodel.h"
 #include "tdev.h"
@@ -47,36 +48,7 @@ Words SettingDefaults::words(quint16 model, BlockView::Kind kind, int index)
 {
     if (!BlockView::isValid(kind, index))
         return {};
-    const bool lt = ControllerModel::isLT(model);
-    switch (kind) {
-    case BlockView::Link:
-        return link(lt, index);
-    case BlockView::Mux:
-        return mux();
-    case BlockView::Mac:
-        return mac();
-    case BlockView::Phy:
-        return phy(lt);
-    case BlockView::Codec:
-        return codec();
-    case BlockView::Radio:
-        return radio(lt, index, radioType(index));
-    case BlockView::Input:
-        return input(lt, index);
-    case BlockView::Output:
-        return output(lt, index);
-    case BlockView::Encoder:
-        return encoder(index);
-    case BlockView::Decoder:
-        return decoder(index);
-    case BlockView::Gpio:
-        return gpio(lt, index);
-    case BlockView::Record:
-        return recorderLevels(lt) + recorderSelector();
-    case BlockView::Amp:
-        return amplifier();
-    }
-    return {};
+    return BlockKinds::of(kind).defaults(ControllerModel::isLT(model), index);
 }
 
 Words SettingDefaults::link(bool lt, int index)
