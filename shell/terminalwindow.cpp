@@ -20,6 +20,7 @@
 #include "treedock.h"
 #include "tthread.h"
 #include "usbbackend.h"
+#include "windowcatalog.h"
 #include "windowcode.h"
 #include "windowopener.h"
 

@@ -8,6 +8,36 @@
 #include <QList>
 #include <optional>
 
+// The ids inside each type, one per catalog row of the type.
+namespace TaskId {
+enum : quint8 { Read = 0, Write = 1, LoadDsp = 2, LoadMcu = 3, LoadIdentifiers = 4 };
+}
+namespace NetId {
+enum : quint8 { Link = 0, Mux = 1, Mac = 2, Phy = 3 };
+}
+namespace RadioId {
+enum : quint8 {
+    Codec = 0,
+    Settings = 1,
+    MicrophoneInput = 2,
+    ReceiverOutput = 3,
+    HeadsetOutput = 4,
+    ReceiverInput = 5,
+    MicrophoneOutput = 6,
+    Encoder = 7,
+    Decoder = 8,
+};
+}
+namespace ReportId {
+enum : quint8 { Controller = 0, Channel = 1, Radio = 2 };
+}
+namespace CompareId {
+enum : quint8 { File = 0, Controller = 1 };
+}
+namespace MonitorId {
+enum : quint8 { Input = 0, Output = 1, Trace = 2 };
+}
+
 class Configuration;
 class Prompts;
 class QWidget;
