@@ -17,8 +17,46 @@ namespace {
 constexpr std::array<double, 8> AgcLevels = {-5.5, -8, -10, -12, -14, -17, -20, -24};
 constexpr std::array<double, 8> AgcSteps = {2.5, 2, 2, 2, 2, 3, 3, 4};
 
+// The block's words, one codec register each (its number in the high byte, its value in the low byte).
+enum Word { Line1Word, Line2Word, GainWord, AgcGainWord, GateWord, AttackWord, DecayWord, DetectionWord, AgcWord };
+
+// The frame's change id of a word: one bit per word, the word the live write sends.
+constexpr quint32 changeOf(Word word)
+{
+    return 1u << word;
+}
+
+// Line registers: a 4-bit attenuation code, 15 for a line that is not connected. The additional line's code
+// lies in bits 3..6 beside its routing bit; the main lines of both inputs share one register, a nibble each.
 constexpr int LineOff = 15;
 constexpr int MaxLineCode = 8;
+constexpr int LineCodeMask = 15;
+constexpr int Line1Shift = 3;
+constexpr quint8 Line1Routed = 0x04;
+constexpr quint8 Line1Off = quint8(Line1Routed | LineOff << Line1Shift);
+constexpr quint8 BothLinesOff = 0xFF;
+// Gain registers: a 7-bit code in 0.5 dB steps, the PGA's with a mute bit, the AGC's maximum shifted by one.
+constexpr int GainMask = 127;
+constexpr quint8 GainMuted = 0x80;
+constexpr int AgcGainShift = 1;
+// Noise gate register: bit 0 soft clipping, bits 1..5 the level, bits 6..7 the hysteresis.
+constexpr quint8 GateClip = 0x01;
+constexpr int GateLevelShift = 1;
+constexpr int GateLevelMask = 31;
+constexpr int GateHysteresisShift = 6;
+// Attack and decay registers: bit 7 set, a 3-bit time code in bits 2..4.
+constexpr quint8 TimeRegister = 0x80;
+constexpr int TimeShift = 2;
+constexpr int TimeMask = 7;
+// Detection register: the signal delay in bits 0..2, the noise delay in bits 3..7.
+constexpr int SignalDetMask = 7;
+constexpr int NoiseDetShift = 3;
+constexpr int NoiseDetMask = 31;
+// AGC register: bit 7 on, the target level code in bits 4..6.
+constexpr quint8 AgcOn = 0x80;
+constexpr int AgcLevelShift = 4;
+constexpr int AgcLevelMask = 7;
+
 constexpr double LineStepDb = 1.5;
 constexpr double GainStepDb = 0.5;
 constexpr int MaxDecayMs = 4000;
@@ -34,6 +72,12 @@ double detectionMs(int code)
 {
     const double ms = 0.25 * std::ldexp(1.0, code);
     return ms < 0.5 ? 0 : ms;
+}
+
+// The noise gate's hysteresis choices, by their code.
+std::array<QRadioButton *, 4> hysteresisButtons(const Ui::InputClass &ui)
+{
+    return {ui.radioNoiseGate_0, ui.radioNoiseGate_1, ui.radioNoiseGate_2, ui.radioNoiseGate_3};
 }
 
 // Attenuation code of a line from a stored nibble: none for a line that is not connected.
@@ -78,24 +122,24 @@ WInput::WInput(TThread *thread, const quint8 *model, quint8 *block, quint8 index
 
     // One bit per block word. A spin box reaches the mapper through its dial; the unregistered
     // radio buttons report through the partner they uncheck.
-    frame.watch(ui->dialLine1, &QDial::valueChanged, 1 << 0);
-    frame.watch(ui->boxL1, &QGroupBox::toggled, 1 << 0);
-    frame.watch(ui->dialLine2, &QDial::valueChanged, 1 << 1);
-    frame.watch(ui->boxL2, &QGroupBox::toggled, 1 << 1);
-    frame.watch(ui->dialGain, &QDial::valueChanged, 1 << 2);
-    frame.watch(ui->boxAmp, &QGroupBox::toggled, 1 << 2);
-    frame.watch(ui->dialAgcGain, &QDial::valueChanged, 1 << 3);
-    frame.watch(ui->dialNoiseLvl, &QDial::valueChanged, 1 << 4);
-    frame.watch(ui->checkClip, &QCheckBox::toggled, 1 << 4);
-    frame.watch(ui->radioNoiseGate_1, &QRadioButton::toggled, 1 << 4);
-    frame.watch(ui->radioNoiseGate_2, &QRadioButton::toggled, 1 << 4);
-    frame.watch(ui->radioNoiseGate_3, &QRadioButton::toggled, 1 << 4);
-    frame.watch(ui->dialAttack, &QDial::valueChanged, 1 << 5);
-    frame.watch(ui->dialDecay, &QDial::valueChanged, 1 << 6);
-    frame.watch(ui->dialDetSignal, &QDial::valueChanged, 1 << 7);
-    frame.watch(ui->dialDetNoise, &QDial::valueChanged, 1 << 7);
-    frame.watch(ui->dialAgcLvl, &QDial::valueChanged, 1 << 8);
-    frame.watch(ui->radioAgc, &QRadioButton::toggled, 1 << 8);
+    frame.watch(ui->dialLine1, &QDial::valueChanged, changeOf(Line1Word));
+    frame.watch(ui->boxL1, &QGroupBox::toggled, changeOf(Line1Word));
+    frame.watch(ui->dialLine2, &QDial::valueChanged, changeOf(Line2Word));
+    frame.watch(ui->boxL2, &QGroupBox::toggled, changeOf(Line2Word));
+    frame.watch(ui->dialGain, &QDial::valueChanged, changeOf(GainWord));
+    frame.watch(ui->boxAmp, &QGroupBox::toggled, changeOf(GainWord));
+    frame.watch(ui->dialAgcGain, &QDial::valueChanged, changeOf(AgcGainWord));
+    frame.watch(ui->dialNoiseLvl, &QDial::valueChanged, changeOf(GateWord));
+    frame.watch(ui->checkClip, &QCheckBox::toggled, changeOf(GateWord));
+    frame.watch(ui->radioNoiseGate_1, &QRadioButton::toggled, changeOf(GateWord));
+    frame.watch(ui->radioNoiseGate_2, &QRadioButton::toggled, changeOf(GateWord));
+    frame.watch(ui->radioNoiseGate_3, &QRadioButton::toggled, changeOf(GateWord));
+    frame.watch(ui->dialAttack, &QDial::valueChanged, changeOf(AttackWord));
+    frame.watch(ui->dialDecay, &QDial::valueChanged, changeOf(DecayWord));
+    frame.watch(ui->dialDetSignal, &QDial::valueChanged, changeOf(DetectionWord));
+    frame.watch(ui->dialDetNoise, &QDial::valueChanged, changeOf(DetectionWord));
+    frame.watch(ui->dialAgcLvl, &QDial::valueChanged, changeOf(AgcWord));
+    frame.watch(ui->radioAgc, &QRadioButton::toggled, changeOf(AgcWord));
 
     BlockWords words(block);
     const QList<quint8> regs = registers(index);
@@ -236,72 +280,76 @@ void WInput::load()
 {
     const BlockWords words(block);
 
-    const int line1 = lineCode((words.low(0) >> 3) & 15);
+    const int line1 = lineCode((words.low(Line1Word) >> Line1Shift) & LineCodeMask);
     ui->boxL1->setChecked(line1 >= 0);
     ui->dialLine1->setValue(line1 >= 0 ? line1 : MaxLineCode);
 
-    const int line2 = lineCode(index == 1 ? words.low(1) >> 4 : words.low(1) & 15);
+    const quint8 lines = words.low(Line2Word);
+    const int line2 = lineCode(index == 1 ? lines >> 4 : lines & LineCodeMask);
     ui->boxL2->setChecked(line2 >= 0);
     ui->dialLine2->setValue(line2 >= 0 ? line2 : MaxLineCode);
 
-    ui->boxAmp->setChecked((words.low(2) & 0x80) == 0);
-    ui->dialGain->setValue(words.low(2) & 127);
-    ui->dialAgcGain->setValue(words.low(3) >> 1);
+    ui->boxAmp->setChecked((words.low(GainWord) & GainMuted) == 0);
+    ui->dialGain->setValue(words.low(GainWord) & GainMask);
+    ui->dialAgcGain->setValue(words.low(AgcGainWord) >> AgcGainShift);
 
-    const quint8 gate = words.low(4);
-    ui->dialNoiseLvl->setValue((gate >> 1) & 31);
-    const std::array<QRadioButton *, 4> hysteresis = {ui->radioNoiseGate_0, ui->radioNoiseGate_1, ui->radioNoiseGate_2,
-                                                      ui->radioNoiseGate_3};
-    hysteresis[gate >> 6]->setChecked(true);
-    ui->checkClip->setChecked(gate & 1);
+    const quint8 gate = words.low(GateWord);
+    ui->dialNoiseLvl->setValue((gate >> GateLevelShift) & GateLevelMask);
+    hysteresisButtons(*ui)[gate >> GateHysteresisShift]->setChecked(true);
+    ui->checkClip->setChecked(gate & GateClip);
 
-    ui->dialAttack->setValue((words.low(5) >> 2) & 7);
-    ui->dialDecay->setValue((words.low(6) >> 2) & 7);
-    ui->dialDetNoise->setValue(words.low(7) >> 3);
-    ui->dialDetSignal->setValue(words.low(7) & 7);
+    ui->dialAttack->setValue((words.low(AttackWord) >> TimeShift) & TimeMask);
+    ui->dialDecay->setValue((words.low(DecayWord) >> TimeShift) & TimeMask);
+    ui->dialDetNoise->setValue(words.low(DetectionWord) >> NoiseDetShift);
+    ui->dialDetSignal->setValue(words.low(DetectionWord) & SignalDetMask);
 
-    if (words.low(8) & 0x80) {
+    if (words.low(AgcWord) & AgcOn) {
         ui->radioAgc->setChecked(true);
         ChkAgc(true);
     } else {
         ui->radioPga->setChecked(true);
         ChkPga(true);
     }
-    ui->dialAgcLvl->setValue((words.low(8) >> 4) & 7);
+    ui->dialAgcLvl->setValue((words.low(AgcWord) >> AgcLevelShift) & AgcLevelMask);
 }
 
 bool WInput::store()
 {
     // Each word's value is rebuilt whole; the register numbers stay.
     BlockWords words(block);
-    words.setLow(0, ui->boxL1->isChecked() ? quint8(4 | (ui->dialLine1->value() & 15) << 3) : 0x7C);
+    words.setLow(Line1Word, ui->boxL1->isChecked()
+                                ? quint8(Line1Routed | (ui->dialLine1->value() & LineCodeMask) << Line1Shift)
+                                : Line1Off);
     // An input that does not exist has no main line register to fill.
     if (index <= 1) {
-        const int code = ui->dialLine2->value() & 15;
+        const int code = ui->dialLine2->value() & LineCodeMask;
         // The other input's nibble stays 15: that line is not connected here.
         if (!ui->boxL2->isChecked())
-            words.setLow(1, 0xFF);
+            words.setLow(Line2Word, BothLinesOff);
         else
-            words.setLow(1, index == 0 ? quint8(0xF0 | code) : quint8(0x0F | code << 4));
+            words.setLow(Line2Word, index == 0 ? quint8(0xF0 | code) : quint8(0x0F | code << 4));
     }
-    words.setLow(2, quint8((ui->dialGain->value() & 127) | (ui->boxAmp->isChecked() ? 0 : 0x80)));
-    words.setLow(3, quint8((ui->dialAgcGain->value() & 127) << 1));
+    words.setLow(GainWord, quint8((ui->dialGain->value() & GainMask) | (ui->boxAmp->isChecked() ? 0 : GainMuted)));
+    words.setLow(AgcGainWord, quint8((ui->dialAgcGain->value() & GainMask) << AgcGainShift));
 
-    quint8 gate = quint8((ui->dialNoiseLvl->value() & 31) << 1);
+    quint8 gate = quint8((ui->dialNoiseLvl->value() & GateLevelMask) << GateLevelShift);
     if (ui->checkClip->isChecked())
-        gate |= 1;
-    if (ui->radioNoiseGate_1->isChecked())
-        gate |= 0x40;
-    else if (ui->radioNoiseGate_2->isChecked())
-        gate |= 0x80;
-    else if (ui->radioNoiseGate_3->isChecked())
-        gate |= 0xC0;
-    words.setLow(4, gate);
+        gate |= GateClip;
+    const auto hysteresis = hysteresisButtons(*ui);
+    for (int steps = 1; steps < int(hysteresis.size()); ++steps) {
+        if (hysteresis[steps]->isChecked()) {
+            gate |= quint8(steps << GateHysteresisShift);
+            break;
+        }
+    }
+    words.setLow(GateWord, gate);
 
-    words.setLow(5, quint8(0x80 | (ui->dialAttack->value() & 7) << 2));
-    words.setLow(6, quint8(0x80 | (ui->dialDecay->value() & 7) << 2));
-    words.setLow(7, quint8((ui->dialDetSignal->value() & 7) | (ui->dialDetNoise->value() & 31) << 3));
-    words.setLow(8, quint8((ui->radioAgc->isChecked() ? 0x80 : 0) | (ui->dialAgcLvl->value() & 7) << 4));
+    words.setLow(AttackWord, quint8(TimeRegister | (ui->dialAttack->value() & TimeMask) << TimeShift));
+    words.setLow(DecayWord, quint8(TimeRegister | (ui->dialDecay->value() & TimeMask) << TimeShift));
+    words.setLow(DetectionWord, quint8((ui->dialDetSignal->value() & SignalDetMask) |
+                                       (ui->dialDetNoise->value() & NoiseDetMask) << NoiseDetShift));
+    words.setLow(AgcWord, quint8((ui->radioAgc->isChecked() ? AgcOn : 0) | (ui->dialAgcLvl->value() & AgcLevelMask)
+                                                                               << AgcLevelShift));
     return true;
 }
 
