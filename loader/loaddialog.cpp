@@ -1,9 +1,9 @@
 #include "loaddialog.h"
 
+#include "closerequest.h"
 #include "controllermodel.h"
 #include "ui_read.h"
 
-#include <QCloseEvent>
 #include <QLayout>
 
 namespace {
@@ -22,6 +22,9 @@ LoadDialog::LoadDialog(TThread *thread, const Texts &texts, QWidget *parent)
     closeTimer->setObjectName("closeTimer");
     // One result, one request to close.
     closeTimer->setSingleShot(true);
+    // The close box and the window commands cannot end a load.
+    closing = CloseRequest::refusedWhileRunning(this, [this] { return ui->bClose->text() == cancelText(); });
+    connect(closing, &CloseRequest::asks, this, &LoadDialog::reqClose);
 }
 
 LoadDialog::~LoadDialog() = default;
@@ -68,9 +71,8 @@ QString LoadDialog::stepLabel(const QString &step) const
 void LoadDialog::quit()
 {
     closeTimer->stop();
-    closeRequested = true;
     const bool ended = ui->bClose->text() != cancelText();
-    Q_EMIT reqClose(windowTitle(), ended && !failed);
+    closing->request(ended && !failed);
 }
 
 void LoadDialog::start(quint16 type)
@@ -128,15 +130,4 @@ void LoadDialog::progress(quint32 num)
     if (failed)
         return;
     ui->progressBar->setValue(int(num));
-}
-
-void LoadDialog::closeEvent(QCloseEvent *event)
-{
-    // The close box and the window commands cannot end a load; refusing keeps the window following
-    // it, and keeps the main window from closing and waiting for the worker meanwhile.
-    if (!closeRequested && ui->bClose->text() == cancelText()) {
-        event->ignore();
-        return;
-    }
-    event->accept();
 }

@@ -8,6 +8,8 @@
 #include <QWidget>
 #include <memory>
 
+class CloseRequest;
+
 namespace Ui {
 class ReadClass;
 }
@@ -59,8 +61,6 @@ protected:
     void addOption(QWidget *option);
 
     void quit();
-    // A running load's window stays open: only its button and its end close it.
-    void closeEvent(QCloseEvent *event) override;
     void start(quint16 type);
     void check();
     void stop();
@@ -78,8 +78,9 @@ private:
     // Held by pointer so that users of the dialogs need not see the generated form class.
     const std::unique_ptr<Ui::ReadClass> ui;
     QTimer *closeTimer;
+    // A running load's window stays open: only its button and its end close it.
+    CloseRequest *closing;
     bool failed = false;
-    bool closeRequested = false;
     QString model;
     // Why the worker refused the load, shown under the failure.
     QString reason;

@@ -1,10 +1,10 @@
 #include "configcompare.h"
 
+#include "closerequest.h"
 #include "configdiff.h"
 #include "tthread.h"
 #include "ui_configcompare.h"
 
-#include <QCloseEvent>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <cstring>
@@ -16,13 +16,14 @@ enum Column { BlockColumn, FieldColumn, CurrentColumn, OtherColumn, WindowColumn
 ConfigCompare::ConfigCompare(const TDev *current, TThread *thread, const QString &otherName, Locator locator,
                              QWidget *parent)
     : QWidget(parent), ui(std::make_unique<Ui::ConfigCompareClass>()), current(current), thread(thread),
-      locator(std::move(locator))
+      locator(std::move(locator)), closing(CloseRequest::cancelling(this, [this] { stopReading(); }))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     ui->setupUi(this);
     ui->tDiff->horizontalHeaderItem(OtherColumn)->setText(otherName);
     // Rows as high as a line of text: a long list stays readable without scrolling much.
     ui->tDiff->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    connect(closing, &CloseRequest::asks, this, &ConfigCompare::reqClose);
     connect(ui->bClose, &QPushButton::clicked, this, &ConfigCompare::Quit);
     connect(ui->bRefresh, &QPushButton::clicked, this, &ConfigCompare::Refresh);
     connect(ui->tDiff, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { Open(row); });
@@ -62,9 +63,7 @@ QSize ConfigCompare::sizeHint() const
 
 void ConfigCompare::Quit()
 {
-    stopReading();
-    closeRequested = true;
-    emit reqClose(windowTitle(), false);
+    closing->request(false);
 }
 
 void ConfigCompare::Refresh()
@@ -91,16 +90,6 @@ void ConfigCompare::Open(int row)
     if (item && !item->text().isEmpty()) {
         emit openItem(item->text());
     }
-}
-
-void ConfigCompare::closeEvent(QCloseEvent *event)
-{
-    stopReading();
-    if (!closeRequested) {
-        closeRequested = true;
-        emit reqClose(windowTitle(), false);
-    }
-    event->accept();
 }
 
 void ConfigCompare::readController()

@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 
+class CloseRequest;
+
 namespace Ui {
 class ConfigCompareClass;
 }
@@ -48,10 +50,6 @@ public Q_SLOTS:
     void Conn(bool on);
     void Open(int row);
 
-protected:
-    // A close that did not come through Quit() still lets go of a read on its way.
-    void closeEvent(QCloseEvent *event) override;
-
 private:
     ConfigCompare(const TDev *current, TThread *thread, const QString &otherName, Locator locator, QWidget *parent);
     void readController();
@@ -72,7 +70,8 @@ private:
     bool haveOther = false;
     bool connected = false;
     bool reading = false;
-    bool closeRequested = false;
+    // A close that did not come through Quit() is a cancel: it lets go of a read on its way.
+    CloseRequest *const closing;
     QList<ConfigDifference> shown;
     // The columns' widths at their contents, together.
     int columnsWidth = 0;

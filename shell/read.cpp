@@ -1,10 +1,10 @@
 #include "read.h"
 
+#include "closerequest.h"
 #include "controllermodel.h"
 #include "tthread.h"
 #include "ui_read.h"
 
-#include <QCloseEvent>
 #include <cstring>
 
 namespace {
@@ -15,7 +15,10 @@ QString cancelText()
 } // namespace
 
 Read::Read(TThread *thread, TDev *dest, quint8, QWidget *parent)
-    : QWidget(parent), ui(std::make_unique<Ui::ReadClass>()), thread(thread), dest(dest), closeTimer(new QTimer(this))
+    : QWidget(parent), ui(std::make_unique<Ui::ReadClass>()), thread(thread), dest(dest), closeTimer(new QTimer(this)),
+      // Once it asks or is closed, the shell may free the destination before this window is deleted: the
+      // worker's signals are let go of then, not when the window ends.
+      closing(CloseRequest::cancelling(this, [this] { detach(); }))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     ui->setupUi(this);
@@ -23,6 +26,7 @@ Read::Read(TThread *thread, TDev *dest, quint8, QWidget *parent)
     // One outcome, one request to close.
     closeTimer->setSingleShot(true);
 
+    connect(closing, &CloseRequest::asks, this, &Read::reqClose);
     connect(ui->bClose, &QPushButton::clicked, this, &Read::Quit);
     connect(closeTimer, &QTimer::timeout, this, &Read::Quit);
     connect(thread, &TThread::readStt, this, &Read::Start);
@@ -47,10 +51,8 @@ void Read::detach()
 
 void Read::Quit()
 {
-    closeTimer->stop();
-    closeRequested = true;
     const bool cancelled = ui->bClose->text() == cancelText();
-    emit reqClose(windowTitle(), !cancelled && !finished);
+    closing->request(!cancelled && !finished);
 }
 
 void Read::Start(quint16 type)
@@ -98,16 +100,4 @@ void Read::Error()
     ui->bClose->setText(tr("Закрыть"));
     finished = true;
     closeTimer->start(ErrorCloseMs);
-}
-
-void Read::closeEvent(QCloseEvent *event)
-{
-    // From here on the shell may free the destination before this window is deleted; the
-    // connections would end with the window, but that is later.
-    detach();
-    if (!closeRequested) {
-        closeRequested = true;
-        emit reqClose(windowTitle(), false);
-    }
-    event->accept();
 }

@@ -6,6 +6,8 @@
 #include <QWidget>
 #include <memory>
 
+class CloseRequest;
+
 namespace Ui {
 class ReadClass;
 }
@@ -36,10 +38,6 @@ public Q_SLOTS:
     void Error();
     void Progress(quint32 num);
 
-protected:
-    // A close that did not come through Quit() (close box, the window commands) is a cancel.
-    void closeEvent(QCloseEvent *event) override;
-
 private:
     void detach();
 
@@ -48,6 +46,7 @@ private:
     TDev *const dest;
     QString model;
     bool finished = false;
-    bool closeRequested = false;
     QTimer *const closeTimer;
+    // A close that did not come through Quit() (close box, the window commands) is a cancel.
+    CloseRequest *const closing;
 };
