@@ -22,8 +22,11 @@ LoadDialog::LoadDialog(TThread *thread, const Texts &texts, QWidget *parent)
     closeTimer->setObjectName("closeTimer");
     // One result, one request to close.
     closeTimer->setSingleShot(true);
-    // The close box and the window commands cannot end a load.
-    closing = CloseRequest::refusedWhileRunning(this, [this] { return ui->bClose->text() == cancelText(); });
+    // The close box and the window commands cannot end a load; after its end they close the window as its
+    // button does, keeping what a load that went well wrote.
+    closing = CloseRequest::refusedWhileRunning(
+        this, [this] { return ui->bClose->text() == cancelText(); },
+        [this] { return ui->bClose->text() != cancelText() && !failed; });
     connect(closing, &CloseRequest::asks, this, &LoadDialog::reqClose);
 }
 
@@ -71,8 +74,7 @@ QString LoadDialog::stepLabel(const QString &step) const
 void LoadDialog::quit()
 {
     closeTimer->stop();
-    const bool ended = ui->bClose->text() != cancelText();
-    closing->request(ended && !failed);
+    closing->request();
 }
 
 void LoadDialog::start(quint16 type)

@@ -63,7 +63,7 @@ QSize ConfigCompare::sizeHint() const
 
 void ConfigCompare::Quit()
 {
-    closing->request(false);
+    closing->request();
 }
 
 void ConfigCompare::Refresh()

@@ -18,7 +18,8 @@ Read::Read(TThread *thread, TDev *dest, quint8, QWidget *parent)
     : QWidget(parent), ui(std::make_unique<Ui::ReadClass>()), thread(thread), dest(dest), closeTimer(new QTimer(this)),
       // Once it asks or is closed, the shell may free the destination before this window is deleted: the
       // worker's signals are let go of then, not when the window ends.
-      closing(CloseRequest::cancelling(this, [this] { detach(); }))
+      closing(CloseRequest::cancelling(
+          this, [this] { detach(); }, [this] { return keepsImage(); }))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     ui->setupUi(this);
@@ -51,8 +52,13 @@ void Read::detach()
 
 void Read::Quit()
 {
-    const bool cancelled = ui->bClose->text() == cancelText();
-    closing->request(!cancelled && !finished);
+    closing->request();
+}
+
+bool Read::keepsImage() const
+{
+    // Read whole: "Отменить" has become "Закрыть" without an error.
+    return ui->bClose->text() != cancelText() && !finished;
 }
 
 void Read::Start(quint16 type)

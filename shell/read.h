@@ -40,6 +40,8 @@ public Q_SLOTS:
 
 private:
     void detach();
+    // What closing the window now does with the image: kept after a whole read, dropped otherwise.
+    bool keepsImage() const;
 
     std::unique_ptr<Ui::ReadClass> ui;
     TThread *const thread;

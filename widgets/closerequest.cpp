@@ -3,43 +3,42 @@
 #include <QEvent>
 #include <QWidget>
 
-CloseRequest::CloseRequest(QWidget *window, Elsewhere elsewhere, std::function<void()> cancel,
-                           std::function<bool()> running)
-    : QObject(window), window(window), elsewhere(elsewhere), cancel(std::move(cancel)), running(std::move(running))
+CloseRequest::CloseRequest(QWidget *window, std::function<void()> cancel, std::function<bool()> running, Keep keep)
+    : QObject(window), window(window), cancel(std::move(cancel)), running(std::move(running)), keep(std::move(keep))
 {
     window->installEventFilter(this);
 }
 
-CloseRequest *CloseRequest::cancelling(QWidget *window, std::function<void()> cancel)
+CloseRequest *CloseRequest::cancelling(QWidget *window, std::function<void()> cancel, Keep keep)
 {
-    return new CloseRequest(window, Elsewhere::Cancels, std::move(cancel), {});
+    return new CloseRequest(window, std::move(cancel), {}, std::move(keep));
 }
 
-CloseRequest *CloseRequest::refusedWhileRunning(QWidget *window, std::function<bool()> running)
+CloseRequest *CloseRequest::refusedWhileRunning(QWidget *window, std::function<bool()> running, Keep keep)
 {
-    return new CloseRequest(window, Elsewhere::RefusedWhileRunning, {}, std::move(running));
+    return new CloseRequest(window, {}, std::move(running), std::move(keep));
 }
 
-void CloseRequest::request(bool keep)
+void CloseRequest::request()
 {
-    if (elsewhere == Elsewhere::Cancels)
+    if (cancel)
         cancel();
-    ask(keep);
+    ask(keep && keep());
 }
 
-void CloseRequest::ask(bool keep)
+void CloseRequest::ask(bool keeping)
 {
     if (asked)
         return;
     asked = true;
-    emit asks(window->windowTitle(), keep);
+    emit asks(window->windowTitle(), keeping);
 }
 
 bool CloseRequest::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched != window || event->type() != QEvent::Close)
         return false;
-    if (elsewhere == Elsewhere::Cancels) {
+    if (!running) {
         cancel();
         ask(false);
         return false;
@@ -50,5 +49,6 @@ bool CloseRequest::eventFilter(QObject *watched, QEvent *event)
         event->ignore();
         return true;
     }
+    request();
     return false;
 }

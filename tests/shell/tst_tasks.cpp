@@ -39,6 +39,7 @@ private Q_SLOTS:
     void emptyFirmwareIsRefused_data();
     void emptyFirmwareIsRefused();
     void writeNeedsConnectionAndConfiguration();
+    void writtenConfigurationIsReported_data();
     void writtenConfigurationIsReported();
     void actionsWaitForTheirLoad_data();
     void actionsWaitForTheirLoad();
@@ -340,8 +341,17 @@ void TestTasks::writeNeedsConnectionAndConfiguration()
     QVERIFY(fx.mdi()->subWindowList().isEmpty());
 }
 
+void TestTasks::writtenConfigurationIsReported_data()
+{
+    QTest::addColumn<bool>("byCloseBox");
+    QTest::newRow("window's timer") << false;
+    // Closed before its timer, the window still hands over the verified write.
+    QTest::newRow("close box after the end") << true;
+}
+
 void TestTasks::writtenConfigurationIsReported()
 {
+    QFETCH(bool, byCloseBox);
     fx.start(true);
     fx.createConfiguration(1);
     fx.action("writeAct")->trigger();
@@ -350,7 +360,10 @@ void TestTasks::writtenConfigurationIsReported()
     QCOMPARE(load->metaObject()->className(), "LoadDev");
     fx.settle();
     QCOMPARE(load->findChild<QLabel *>("label")->text(), QString("Контроллер T-530LT, конфигурация загружена."));
-    ShellFixture::fireTimer(load, "closeTimer");
+    if (byCloseBox)
+        QVERIFY(fx.mdi()->subWindowList().first()->close());
+    else
+        ShellFixture::fireTimer(load, "closeTimer");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(fx.mdi()->subWindowList().isEmpty());
     QCOMPARE(fx.status(), QString("Записана конфигурация"));

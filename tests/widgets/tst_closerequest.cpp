@@ -11,9 +11,9 @@ const QString Title = "Задачи - Прочитать";
 
 Q_DECLARE_METATYPE(Elsewhere)
 
-// A window follows a job that runs until the step "end"; its other steps are "button" and "button keep"
-// (its own button or timer) and "close box" (any close from elsewhere). What the window and the request
-// do is written down in order: the window's cancel, each request to the main window, each close.
+// A window follows a job that runs until the step "end" (a failure) or "end ok" (its outcome is kept); its
+// other steps are "button" (its own button or timer) and "close box" (any close from elsewhere). What the window and
+// the request do is written down in order: the window's cancel, each request to the main window, each close.
 class TestCloseRequest : public QObject
 {
     Q_OBJECT
@@ -30,27 +30,30 @@ private Q_SLOTS:
         const auto row = [](const char *name, Elsewhere elsewhere, const QStringList &steps,
                             const QStringList &expected) { QTest::newRow(name) << elsewhere << steps << expected; };
 
-        row("cancel: button with keep", cancels, {"end", "button keep"}, {"cancel", "asks keep"});
-        row("cancel: button without keep", cancels, {"button"}, {"cancel", "asks drop"});
+        row("cancel: button while running", cancels, {"button"}, {"cancel", "asks drop"});
+        row("cancel: button after success", cancels, {"end ok", "button"}, {"cancel", "asks keep"});
         row("cancel: close box while running", cancels, {"close box"}, {"cancel", "asks drop", "closed"});
-        row("cancel: close box after the job", cancels, {"end", "close box"}, {"cancel", "asks drop", "closed"});
+        row("cancel: close box after success is still a cancel", cancels, {"end ok", "close box"},
+            {"cancel", "asks drop", "closed"});
+        row("cancel: close box after a failure", cancels, {"end", "close box"}, {"cancel", "asks drop", "closed"});
         // The main window closes the window it was asked about: the job is let go of again, nobody asked.
-        row("cancel: button, then closed", cancels, {"end", "button keep", "close box"},
+        row("cancel: button, then closed", cancels, {"end ok", "button", "close box"},
             {"cancel", "asks keep", "cancel", "closed"});
-        row("cancel: button twice", cancels, {"button", "button keep"}, {"cancel", "asks drop", "cancel"});
+        row("cancel: button twice", cancels, {"button", "end ok", "button"}, {"cancel", "asks drop", "cancel"});
         row("cancel: close box twice", cancels, {"close box", "close box"},
             {"cancel", "asks drop", "closed", "cancel", "closed"});
-        row("cancel: close box, then button", cancels, {"close box", "button keep"},
+        row("cancel: close box, then button", cancels, {"close box", "end ok", "button"},
             {"cancel", "asks drop", "closed", "cancel"});
 
         row("refuse: button while running", refuses, {"button"}, {"asks drop"});
-        row("refuse: button with keep after the job", refuses, {"end", "button keep"}, {"asks keep"});
+        row("refuse: button after success", refuses, {"end ok", "button"}, {"asks keep"});
         row("refuse: close box while running", refuses, {"close box", "close box"}, {"refused", "refused"});
-        row("refuse: close box after the job asks nothing", refuses, {"close box", "end", "close box"},
-            {"refused", "closed"});
+        row("refuse: close box after success asks as the button", refuses, {"close box", "end ok", "close box"},
+            {"refused", "asks keep", "closed"});
+        row("refuse: close box after a failure", refuses, {"end", "close box"}, {"asks drop", "closed"});
         row("refuse: button while running, then closed", refuses, {"close box", "button", "close box"},
             {"refused", "asks drop", "closed"});
-        row("refuse: button twice", refuses, {"button", "end", "button keep"}, {"asks drop"});
+        row("refuse: button twice", refuses, {"button", "end ok", "button"}, {"asks drop"});
     }
 
     void closes()
@@ -63,9 +66,12 @@ private Q_SLOTS:
         window.setWindowTitle(Title);
         QStringList happened;
         bool running = true;
-        CloseRequest *closing = elsewhere == Elsewhere::Cancels
-                                    ? CloseRequest::cancelling(&window, [&] { happened << "cancel"; })
-                                    : CloseRequest::refusedWhileRunning(&window, [&] { return running; });
+        bool succeeded = false;
+        const auto keep = [&] { return succeeded; };
+        CloseRequest *closing = elsewhere == Elsewhere::Cancels ? CloseRequest::cancelling(
+                                                                      &window, [&] { happened << "cancel"; }, keep)
+                                                                : CloseRequest::refusedWhileRunning(
+                                                                      &window, [&] { return running; }, keep);
         QStringList names;
         connect(closing, &CloseRequest::asks, this, [&](const QString &name, bool keep) {
             names << name;
@@ -73,12 +79,14 @@ private Q_SLOTS:
         });
 
         for (const QString &step : steps) {
-            if (step == "end")
+            if (step.startsWith("end")) {
                 running = false;
-            else if (step == "close box")
+                succeeded = step == "end ok";
+            } else if (step == "close box") {
                 happened << (window.close() ? "closed" : "refused");
-            else
-                closing->request(step == "button keep");
+            } else {
+                closing->request();
+            }
         }
         QCOMPARE(happened, expected);
         for (const QString &name : names)
