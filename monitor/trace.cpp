@@ -4,7 +4,7 @@
 #include "filewarnings.h"
 #include "gatepermit.h"
 #include "prompts.h"
-#include "runbuttontexts.h"
+#include "runcontrol.h"
 #include "tracefilter.h"
 #include "traceformat.h"
 #include "tthread.h"
@@ -32,13 +32,13 @@ Trace::Trace(QWidget *parent, TThread *thread, bool connected, Prompts &prompts)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     ui->setupUi(this);
-    ui->bRun->setEnabled(connected);
+    runControl = new RunControl(
+        this, ui->bRun, ui->bClose, connected, [this] { start(); }, [this] { stop(); });
     ui->boxCh->setEnabled(connected);
     ui->boxOpt->setEnabled(connected);
 
+    connect(runControl, &RunControl::closeRequested, this, &Trace::reqClose);
     connect(ui->bReset, &QPushButton::clicked, this, &Trace::Clear);
-    connect(ui->bClose, &QPushButton::clicked, this, &Trace::Quit);
-    connect(ui->bRun, &QPushButton::toggled, this, &Trace::Run);
     connect(ui->chkRxB, &QCheckBox::toggled, this, &Trace::ChkRxB);
     connect(ui->chkTxB, &QCheckBox::toggled, this, &Trace::ChkTxB);
     connect(ui->chkRxL, &QCheckBox::toggled, this, &Trace::ChkRxL);
@@ -62,12 +62,8 @@ Trace::Trace(QWidget *parent, TThread *thread, bool connected, Prompts &prompts)
 
 Trace::~Trace()
 {
-    // What arrived before the window went still belongs in the log. Taken before the switch, which
-    // empties the worker's queue once the controller has it.
-    drain(thread->trace());
-    if (ui->bRun->isChecked())
-        thread->setTrace(0);
-    closeLog(false);
+    // What arrived before the window went still belongs in the log: the stop takes it.
+    runControl->windowClosing();
 }
 
 void Trace::Clear()
@@ -77,35 +73,37 @@ void Trace::Clear()
 
 void Trace::Quit()
 {
-    emit reqClose(windowTitle(), false);
+    runControl->quit();
 }
 
 void Trace::Conn(bool on)
 {
-    ui->bRun->setChecked(false);
-    ui->bRun->setEnabled(on);
+    // The channel and option boxes keep their state.
+    runControl->setConnected(on);
 }
 
 void Trace::Run(bool on)
 {
-    if (on) {
-        ui->boxCh->setEnabled(false);
-        ui->chkFile->setEnabled(false);
-        if (ui->chkFile->isChecked())
-            openLog();
-        if (log.isOpen())
-            ui->textLog->addText(tr("Файл трассировки ") + log.fileName() + tr(" открыт."));
-        running = true;
-        thread->setTrace(quint8(mask));
-        ui->bRun->setText(RunButtonTexts::stop());
-        return;
-    }
+    runControl->run(on);
+}
+
+void Trace::start()
+{
+    ui->boxCh->setEnabled(false);
+    ui->chkFile->setEnabled(false);
+    if (ui->chkFile->isChecked())
+        openLog();
+    if (log.isOpen())
+        ui->textLog->addText(tr("Файл трассировки ") + log.fileName() + tr(" открыт."));
+    thread->setTrace(quint8(mask));
+}
+
+void Trace::stop()
+{
     // Frames that came before the stop are shown and logged before the log closes, taken before the
     // switch: the worker empties its queue as soon as the controller has it.
     drain(thread->trace());
     thread->setTrace(0);
-    running = false;
-    ui->bRun->setText(RunButtonTexts::start());
     ui->boxCh->setEnabled(true);
     ui->chkFile->setEnabled(true);
     closeLog(true);
@@ -248,7 +246,7 @@ void Trace::drain(TTrace *trc)
         }
         dropped = trc->takeDropped();
     }
-    if (!running)
+    if (!runControl->isRunning())
         return;
 
     const bool display = ui->chkDisplay->isChecked();

@@ -10,6 +10,7 @@ class TraceClass;
 }
 
 class Prompts;
+class RunControl;
 class TThread;
 class TTrace;
 
@@ -51,6 +52,8 @@ public Q_SLOTS:
     void SaveLines();
 
 private:
+    void start();
+    void stop();
     void setChannel(int bit, bool on);
     void openLog();
     void closeLog(bool say);
@@ -62,8 +65,8 @@ private:
     std::unique_ptr<Ui::TraceClass> ui;
     TThread *const thread;
     Prompts &prompts;
+    RunControl *runControl = nullptr;
     quint16 mask = 0;
-    bool running = false;
     QFile log;
     // Typing in the bytes field filters once the user pauses.
     QTimer filterTimer;
