@@ -11,8 +11,6 @@
 #include "ui_trace.h"
 
 #include <QTime>
-#include <algorithm>
-#include <cstring>
 
 namespace {
 constexpr int FilterDelayMs = 250;
@@ -232,19 +230,10 @@ void Trace::writeLog(const QByteArray &lines)
 
 void Trace::drain(TTrace *trc)
 {
-    // The frames are copied out under the gate and turned into lines after it.
-    QByteArray frames;
-    quint64 dropped = 0;
+    // The frames are taken under the gate and turned into lines after it.
     {
         const GatePermit reader(thread->traceGate());
-        TTraceFrame frame;
-        while (trc->take(frame)) {
-            const quint16 count = std::min<quint16>(frame.count, TTraceFrame::MaxSize);
-            frames.append(reinterpret_cast<const char *>(&frame.msecsOfDay), sizeof frame.msecsOfDay);
-            frames.append(reinterpret_cast<const char *>(&count), sizeof count);
-            frames.append(reinterpret_cast<const char *>(frame.data), count);
-        }
-        dropped = trc->takeDropped();
+        trc->takeAll(taken);
     }
     if (!runControl->isRunning())
         return;
@@ -252,27 +241,20 @@ void Trace::drain(TTrace *trc)
     const bool display = ui->chkDisplay->isChecked();
     const bool logging = log.isOpen();
     QByteArray lines;
-    const char *at = frames.constData();
-    const char *end = at + frames.size();
-    while (at < end) {
-        quint32 msecs;
-        quint16 count;
-        std::memcpy(&msecs, at, sizeof msecs);
-        std::memcpy(&count, at + sizeof msecs, sizeof count);
-        const auto *record = reinterpret_cast<const quint8 *>(at + sizeof msecs + sizeof count);
-        at += sizeof msecs + sizeof count + count;
+    for (const TraceFrames::Frame &frame : taken) {
+        const int count = int(frame.record.size());
         if (logging) {
-            TraceFormat::appendLine(lines, int(msecs), record, count);
+            TraceFormat::appendLine(lines, int(frame.msecsOfDay), frame.record.data(), count);
             lines.append('\n');
         }
         // A frame of an unknown channel is shown whatever the display option says.
-        if (display || !TraceFormat::isTraced(TraceFormat::channel(record, count)))
-            ui->textLog->addFrame(msecs, record, count);
+        if (display || !TraceFormat::isTraced(frame.channel))
+            ui->textLog->addFrame(frame.msecsOfDay, frame.record.data(), count);
     }
-    if (dropped > 0) {
+    if (taken.dropped() > 0) {
         QByteArray line;
         TraceFormat::appendStamp(line, QTime::currentTime().msecsSinceStartOfDay());
-        line.append(tr("потеряно кадров=").toUtf8() + QByteArray::number(dropped));
+        line.append(tr("потеряно кадров=").toUtf8() + QByteArray::number(taken.dropped()));
         ui->textLog->addText(QString::fromUtf8(line));
         if (logging)
             lines.append(line + '\n');

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "traceframes.h"
+
 #include <QFile>
 #include <QTimer>
 #include <QWidget>
@@ -68,6 +70,8 @@ private:
     RunControl *runControl = nullptr;
     quint16 mask = 0;
     QFile log;
+    // The frames of the last drain; its buffers are used again.
+    TraceFrames taken;
     // Typing in the bytes field filters once the user pauses.
     QTimer filterTimer;
 };
