@@ -30,6 +30,9 @@ void RunControl::run(bool on)
     start();
     running = true;
     button->setText(RunButtonTexts::stop());
+    // A start that waited on a dialog may have seen the connection go, which released the button.
+    if (!button->isChecked())
+        halt();
 }
 
 void RunControl::setConnected(bool on)

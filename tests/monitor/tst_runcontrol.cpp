@@ -21,6 +21,8 @@ struct Rig
             [this] {
                 QVERIFY(!control->isRunning());
                 ++starts;
+                if (loseConnectionOnStart)
+                    control->setConnected(false);
             },
             [this] {
                 // The stop still sees the run, so what came before it is taken as part of it.
@@ -53,6 +55,8 @@ struct Rig
     QPushButton *run = new QPushButton(&window);
     QPushButton *close = new QPushButton(&window);
     RunControl *control = nullptr;
+    // The connection goes while the start waits, as it may while a file dialog is open.
+    bool loseConnectionOnStart = false;
     int starts = 0;
     int stops = 0;
 };
@@ -66,6 +70,7 @@ private Q_SLOTS:
     void stepsAndWhatTheyLeave_data();
     void stepsAndWhatTheyLeave();
     void openedWithoutConnection();
+    void connectionLostWhileStartingStops();
     void closeButtonAsksToCloseWithoutKeep();
 };
 
@@ -128,6 +133,26 @@ void TestRunControl::openedWithoutConnection()
     QVERIFY(rig.run->isEnabled());
     QVERIFY(!rig.run->isChecked());
     QCOMPARE(rig.starts, 0);
+}
+
+void TestRunControl::connectionLostWhileStartingStops()
+{
+    Rig rig;
+    rig.loseConnectionOnStart = true;
+    rig.run->setChecked(true);
+    QCOMPARE(rig.starts, 1);
+    QCOMPARE(rig.stops, 1);
+    QVERIFY(!rig.control->isRunning());
+    QVERIFY(!rig.run->isChecked());
+    QVERIFY(!rig.run->isEnabled());
+    QCOMPARE(rig.run->text(), RunButtonTexts::start());
+
+    // Back, the button starts anew.
+    rig.loseConnectionOnStart = false;
+    rig.control->setConnected(true);
+    rig.run->setChecked(true);
+    QCOMPARE(rig.starts, 2);
+    QVERIFY(rig.control->isRunning());
 }
 
 void TestRunControl::closeButtonAsksToCloseWithoutKeep()
