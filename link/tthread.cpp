@@ -476,7 +476,7 @@ void TThread::serveTracePoll()
     for (int fetched = 0; fetched < MostTraceFetchesPerPoll; ++fetched) {
         if (!link.command(Operations::TraceFetch, 0))
             return;
-        if (!link.replyWhole(Operations::TraceFetch, TTraceFrame::MaxSize)) {
+        if (!link.replyWhole(Operations::TraceFetch, TTrace::MaxFrameSize)) {
             // Shown as a frame it would be one the controller never sent: the window says a frame was lost.
             const GatePermit writer(trcGate, TracePermits);
             trc.noteLost();

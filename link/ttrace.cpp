@@ -1,14 +1,16 @@
 #include "ttrace.h"
 
+#include "traceframes.h"
+
 #include <algorithm>
 #include <cstring>
 #include <utility>
 
-TTrace::TTrace(int capacityBytes) : ring(size_t(std::max(capacityBytes, HeadSize + TTraceFrame::MaxSize))) {}
+TTrace::TTrace(int capacityBytes) : ring(size_t(std::max(capacityBytes, HeadSize + MaxFrameSize))) {}
 
 bool TTrace::push(quint32 msecsOfDay, const quint8 *data, int count)
 {
-    const int size = std::clamp(count, 0, int(TTraceFrame::MaxSize));
+    const int size = std::clamp(count, 0, MaxFrameSize);
     if (used + HeadSize + size > qsizetype(ring.size())) {
         ++dropped;
         return false;
@@ -21,22 +23,21 @@ bool TTrace::push(quint32 msecsOfDay, const quint8 *data, int count)
     return true;
 }
 
-bool TTrace::take(TTraceFrame &frame)
+void TTrace::takeAll(TraceFrames &out)
 {
-    if (frames == 0) {
-        announced = false;
-        return false;
+    out.clear();
+    out.reserve(used - qsizetype(frames) * HeadSize, frames);
+    for (; frames > 0; --frames) {
+        quint32 msecsOfDay;
+        quint16 count;
+        read(&msecsOfDay, sizeof msecsOfDay);
+        read(&count, sizeof count);
+        quint8 *room = out.add(msecsOfDay, count);
+        if (count > 0)
+            read(room, count);
     }
-    read(&frame.msecsOfDay, sizeof frame.msecsOfDay);
-    read(&frame.count, sizeof frame.count);
-    read(frame.data, frame.count);
-    --frames;
-    return true;
-}
-
-quint64 TTrace::takeDropped()
-{
-    return std::exchange(dropped, 0);
+    out.addDropped(std::exchange(dropped, 0));
+    announced = false;
 }
 
 void TTrace::clear()

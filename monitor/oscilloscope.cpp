@@ -7,7 +7,7 @@
 #include "monitorsamples.h"
 #include "monitortaker.h"
 #include "prompts.h"
-#include "runbuttontexts.h"
+#include "runcontrol.h"
 #include "sweepitem.h"
 #include "tthread.h"
 #include "ui_oscilloscope.h"
@@ -85,7 +85,8 @@ Oscilloscope::Oscilloscope(QWidget *parent, TThread *thread, quint16 channel, bo
     // The window is never made smaller than its controls need: four tiled on a small screen make the main
     // window scroll rather than crush them.
     layout()->setSizeConstraint(QLayout::SetMinimumSize);
-    ui->bRun->setEnabled(connected);
+    runControl = new RunControl(
+        this, ui->bRun, ui->bClose, connected, [this] { start(); }, [this] { stop(); });
     // The sweep moves all the time: finding items by position would cost more than it saves.
     scene->setItemIndexMethod(QGraphicsScene::NoIndex);
     scene->addItem(trace);
@@ -98,9 +99,8 @@ Oscilloscope::Oscilloscope(QWidget *parent, TThread *thread, quint16 channel, bo
     ui->graphicsView->setScene(scene);
     ui->graphicsView->scale(0.48, 0.001);
 
+    connect(runControl, &RunControl::closeRequested, this, &Oscilloscope::reqClose);
     connect(ui->bReset, &QPushButton::clicked, this, &Oscilloscope::Clear);
-    connect(ui->bClose, &QPushButton::clicked, this, &Oscilloscope::Quit);
-    connect(ui->bRun, &QPushButton::toggled, this, &Oscilloscope::Run);
     connect(ui->spinSize, &QSpinBox::valueChanged, this, &Oscilloscope::Size);
     connect(ui->dialY, &QDial::valueChanged, this, &Oscilloscope::ScaleY);
     connect(ui->dialX, &QDial::valueChanged, this, &Oscilloscope::ScaleX);
@@ -137,8 +137,7 @@ Oscilloscope::Oscilloscope(QWidget *parent, TThread *thread, quint16 channel, bo
 
 Oscilloscope::~Oscilloscope()
 {
-    if (ui->bRun->isChecked())
-        thread->setMonitor(quint8(channel), false);
+    runControl->windowClosing();
     delete ui->graphicsView;
     delete scene;
 }
@@ -152,35 +151,38 @@ void Oscilloscope::Clear()
 
 void Oscilloscope::Quit()
 {
-    emit reqClose(windowTitle(), false);
+    runControl->quit();
 }
 
 void Oscilloscope::Conn(bool on)
 {
-    ui->bRun->setChecked(false);
-    ui->bRun->setEnabled(on);
+    runControl->setConnected(on);
 }
 
 void Oscilloscope::Run(bool on)
 {
-    if (on) {
-        Clear();
-        thread->setMonitor(quint8(channel), true);
-        ui->bRun->setText(RunButtonTexts::stop());
-        FrameClock::shared().want(this);
-        return;
-    }
+    runControl->run(on);
+}
+
+void Oscilloscope::start()
+{
+    Clear();
+    thread->setMonitor(quint8(channel), true);
+    FrameClock::shared().want(this);
+}
+
+void Oscilloscope::stop()
+{
     // Blocks that came before the stop belong to the capture; the switch-off empties the queue.
     takeBlocks(thread->monitor());
     thread->setMonitor(quint8(channel), false);
-    ui->bRun->setText(RunButtonTexts::start());
     FrameClock::shared().release(this);
     trace->flushUpdates();
 }
 
 void Oscilloscope::SetData(TMon *mon)
 {
-    if (ui->bRun->isChecked())
+    if (runControl->isRunning())
         takeBlocks(mon);
 }
 

@@ -14,6 +14,7 @@ class Prompts;
 class QGraphicsLineItem;
 class QGraphicsScene;
 class QGraphicsSimpleTextItem;
+class RunControl;
 class SweepItem;
 class TMon;
 class TThread;
@@ -70,6 +71,8 @@ public Q_SLOTS:
     void CopyPicture();
 
 private:
+    void start();
+    void stop();
     // Takes every block of the channel waiting in the worker's queue.
     void takeBlocks(TMon *mon);
     // The viewport's rectangle in scene coordinates.
@@ -87,6 +90,7 @@ private:
     TThread *const thread;
     const quint16 channel;
     Prompts &prompts;
+    RunControl *runControl = nullptr;
     QGraphicsScene *scene;
     SweepItem *trace;
     QList<QGraphicsLineItem *> gridX;

@@ -3,6 +3,7 @@
 #include "gatepermit.h"
 #include "lamprow.h"
 #include "runbuttontexts.h"
+#include "runcontrol.h"
 #include "tthread.h"
 
 #include <QGraphicsView>
@@ -44,18 +45,25 @@ ReportWindow::ReportWindow(QWidget *parent, TThread *thread, ReportKind kind, qu
 
 ReportWindow::~ReportWindow()
 {
-    thread->removeReport(quint8(kind), index);
-    disconnect(thread, &TThread::reportRdy, this, &ReportWindow::SetData);
+    runControl->windowClosing();
 }
 
 void ReportWindow::attach(QPushButton *test, QPushButton *reset, QPushButton *close, bool connected)
 {
     bTest = test;
+    runControl = new RunControl(
+        this, bTest, close, connected,
+        [this] {
+            thread->addReport(quint8(kind), index);
+            connect(thread, &TThread::reportRdy, this, &ReportWindow::SetData, Qt::UniqueConnection);
+        },
+        [this] {
+            thread->removeReport(quint8(kind), index);
+            disconnect(thread, &TThread::reportRdy, this, &ReportWindow::SetData);
+        });
+    connect(runControl, &RunControl::closeRequested, this, &ReportWindow::reqClose);
     connect(reset, &QPushButton::clicked, this, &ReportWindow::Default);
-    connect(close, &QPushButton::clicked, this, &ReportWindow::Quit);
-    connect(bTest, &QPushButton::toggled, this, &ReportWindow::Test);
     connect(thread, &TThread::conn, this, &ReportWindow::Conn);
-    bTest->setEnabled(connected);
 
     for (QLabel *label : findChildren<QLabel *>()) {
         label->setProperty(MinimumKey, label->minimumSize());
@@ -70,7 +78,7 @@ void ReportWindow::attach(QPushButton *test, QPushButton *reset, QPushButton *cl
 
 void ReportWindow::Quit()
 {
-    emit reqClose(windowTitle(), false);
+    runControl->quit();
 }
 
 void ReportWindow::Default()
@@ -81,33 +89,16 @@ void ReportWindow::Default()
 
 void ReportWindow::Test(bool on)
 {
-    if (on) {
-        thread->addReport(quint8(kind), index);
-        bTest->setText(RunButtonTexts::stop());
-        connect(thread, &TThread::reportRdy, this, &ReportWindow::SetData, Qt::UniqueConnection);
-        return;
-    }
-    thread->removeReport(quint8(kind), index);
-    stopped();
+    runControl->run(on);
 }
 
 void ReportWindow::Conn(bool on)
 {
-    // Unchecking a running window stops it first.
-    bTest->setChecked(false);
-    if (on) {
-        bTest->setEnabled(true);
-        return;
-    }
-    stopped();
-    bTest->setEnabled(false);
-}
-
-void ReportWindow::stopped()
-{
-    bTest->setChecked(false);
-    bTest->setText(RunButtonTexts::start());
-    disconnect(thread, &TThread::reportRdy, this, &ReportWindow::SetData);
+    runControl->setConnected(on);
+    // Unlike the other streaming windows, a statistics window that lost the controller says "Cтарт" even
+    // when it never ran.
+    if (!on)
+        bTest->setText(RunButtonTexts::start());
 }
 
 void ReportWindow::SetData(TReport *report)

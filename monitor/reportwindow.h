@@ -11,11 +11,12 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class QStackedWidget;
+class RunControl;
 class TThread;
 
-// What the three statistics windows share: start and stop of their block's reporting, reset,
-// connection changes, and drawing each report they are sent. The worker polls the block only
-// while the window runs; the window reads the report under one permit of its gate and shows
+// What the three statistics windows share: start and stop of their block's reporting (through
+// their RunControl), reset, and drawing each report they are sent. The worker polls the block
+// only while the window runs; the window reads the report under one permit of its gate and shows
 // the figures the report decodes to.
 class ReportWindow : public QWidget
 {
@@ -43,12 +44,12 @@ protected:
 
 private:
     void draw(const ReportText::Figures &figures);
-    void stopped();
 
     TThread *const thread;
     const ReportKind kind;
     const quint8 index;
     QPushButton *bTest = nullptr;
+    RunControl *runControl = nullptr;
     QHash<QString, QLabel *> labels;
     QHash<QString, QProgressBar *> bars;
     QHash<QString, LampRow *> lamps;

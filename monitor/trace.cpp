@@ -4,15 +4,13 @@
 #include "filewarnings.h"
 #include "gatepermit.h"
 #include "prompts.h"
-#include "runbuttontexts.h"
+#include "runcontrol.h"
 #include "tracefilter.h"
 #include "traceformat.h"
 #include "tthread.h"
 #include "ui_trace.h"
 
 #include <QTime>
-#include <algorithm>
-#include <cstring>
 
 namespace {
 constexpr int FilterDelayMs = 250;
@@ -32,13 +30,13 @@ Trace::Trace(QWidget *parent, TThread *thread, bool connected, Prompts &prompts)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     ui->setupUi(this);
-    ui->bRun->setEnabled(connected);
+    runControl = new RunControl(
+        this, ui->bRun, ui->bClose, connected, [this] { start(); }, [this] { stop(); });
     ui->boxCh->setEnabled(connected);
     ui->boxOpt->setEnabled(connected);
 
+    connect(runControl, &RunControl::closeRequested, this, &Trace::reqClose);
     connect(ui->bReset, &QPushButton::clicked, this, &Trace::Clear);
-    connect(ui->bClose, &QPushButton::clicked, this, &Trace::Quit);
-    connect(ui->bRun, &QPushButton::toggled, this, &Trace::Run);
     connect(ui->chkRxB, &QCheckBox::toggled, this, &Trace::ChkRxB);
     connect(ui->chkTxB, &QCheckBox::toggled, this, &Trace::ChkTxB);
     connect(ui->chkRxL, &QCheckBox::toggled, this, &Trace::ChkRxL);
@@ -62,12 +60,8 @@ Trace::Trace(QWidget *parent, TThread *thread, bool connected, Prompts &prompts)
 
 Trace::~Trace()
 {
-    // What arrived before the window went still belongs in the log. Taken before the switch, which
-    // empties the worker's queue once the controller has it.
-    drain(thread->trace());
-    if (ui->bRun->isChecked())
-        thread->setTrace(0);
-    closeLog(false);
+    // What arrived before the window went still belongs in the log: the stop takes it.
+    runControl->windowClosing();
 }
 
 void Trace::Clear()
@@ -77,35 +71,37 @@ void Trace::Clear()
 
 void Trace::Quit()
 {
-    emit reqClose(windowTitle(), false);
+    runControl->quit();
 }
 
 void Trace::Conn(bool on)
 {
-    ui->bRun->setChecked(false);
-    ui->bRun->setEnabled(on);
+    // The channel and option boxes keep their state.
+    runControl->setConnected(on);
 }
 
 void Trace::Run(bool on)
 {
-    if (on) {
-        ui->boxCh->setEnabled(false);
-        ui->chkFile->setEnabled(false);
-        if (ui->chkFile->isChecked())
-            openLog();
-        if (log.isOpen())
-            ui->textLog->addText(tr("Файл трассировки ") + log.fileName() + tr(" открыт."));
-        running = true;
-        thread->setTrace(quint8(mask));
-        ui->bRun->setText(RunButtonTexts::stop());
-        return;
-    }
+    runControl->run(on);
+}
+
+void Trace::start()
+{
+    ui->boxCh->setEnabled(false);
+    ui->chkFile->setEnabled(false);
+    if (ui->chkFile->isChecked())
+        openLog();
+    if (log.isOpen())
+        ui->textLog->addText(tr("Файл трассировки ") + log.fileName() + tr(" открыт."));
+    thread->setTrace(quint8(mask));
+}
+
+void Trace::stop()
+{
     // Frames that came before the stop are shown and logged before the log closes, taken before the
     // switch: the worker empties its queue as soon as the controller has it.
     drain(thread->trace());
     thread->setTrace(0);
-    running = false;
-    ui->bRun->setText(RunButtonTexts::start());
     ui->boxCh->setEnabled(true);
     ui->chkFile->setEnabled(true);
     closeLog(true);
@@ -234,47 +230,31 @@ void Trace::writeLog(const QByteArray &lines)
 
 void Trace::drain(TTrace *trc)
 {
-    // The frames are copied out under the gate and turned into lines after it.
-    QByteArray frames;
-    quint64 dropped = 0;
+    // The frames are taken under the gate and turned into lines after it.
     {
         const GatePermit reader(thread->traceGate());
-        TTraceFrame frame;
-        while (trc->take(frame)) {
-            const quint16 count = std::min<quint16>(frame.count, TTraceFrame::MaxSize);
-            frames.append(reinterpret_cast<const char *>(&frame.msecsOfDay), sizeof frame.msecsOfDay);
-            frames.append(reinterpret_cast<const char *>(&count), sizeof count);
-            frames.append(reinterpret_cast<const char *>(frame.data), count);
-        }
-        dropped = trc->takeDropped();
+        trc->takeAll(taken);
     }
-    if (!running)
+    if (!runControl->isRunning())
         return;
 
     const bool display = ui->chkDisplay->isChecked();
     const bool logging = log.isOpen();
     QByteArray lines;
-    const char *at = frames.constData();
-    const char *end = at + frames.size();
-    while (at < end) {
-        quint32 msecs;
-        quint16 count;
-        std::memcpy(&msecs, at, sizeof msecs);
-        std::memcpy(&count, at + sizeof msecs, sizeof count);
-        const auto *record = reinterpret_cast<const quint8 *>(at + sizeof msecs + sizeof count);
-        at += sizeof msecs + sizeof count + count;
+    for (const TraceFrames::Frame &frame : taken) {
+        const int count = int(frame.record.size());
         if (logging) {
-            TraceFormat::appendLine(lines, int(msecs), record, count);
+            TraceFormat::appendLine(lines, int(frame.msecsOfDay), frame.record.data(), count);
             lines.append('\n');
         }
         // A frame of an unknown channel is shown whatever the display option says.
-        if (display || !TraceFormat::isTraced(TraceFormat::channel(record, count)))
-            ui->textLog->addFrame(msecs, record, count);
+        if (display || !TraceFormat::isTraced(frame.channel))
+            ui->textLog->addFrame(frame.msecsOfDay, frame.record.data(), count);
     }
-    if (dropped > 0) {
+    if (taken.dropped() > 0) {
         QByteArray line;
         TraceFormat::appendStamp(line, QTime::currentTime().msecsSinceStartOfDay());
-        line.append(tr("потеряно кадров=").toUtf8() + QByteArray::number(dropped));
+        line.append(tr("потеряно кадров=").toUtf8() + QByteArray::number(taken.dropped()));
         ui->textLog->addText(QString::fromUtf8(line));
         if (logging)
             lines.append(line + '\n');

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "traceframes.h"
+
 #include <QFile>
 #include <QTimer>
 #include <QWidget>
@@ -10,6 +12,7 @@ class TraceClass;
 }
 
 class Prompts;
+class RunControl;
 class TThread;
 class TTrace;
 
@@ -51,6 +54,8 @@ public Q_SLOTS:
     void SaveLines();
 
 private:
+    void start();
+    void stop();
     void setChannel(int bit, bool on);
     void openLog();
     void closeLog(bool say);
@@ -62,9 +67,11 @@ private:
     std::unique_ptr<Ui::TraceClass> ui;
     TThread *const thread;
     Prompts &prompts;
+    RunControl *runControl = nullptr;
     quint16 mask = 0;
-    bool running = false;
     QFile log;
+    // The frames of the last drain; its buffers are used again.
+    TraceFrames taken;
     // Typing in the bytes field filters once the user pauses.
     QTimer filterTimer;
 };

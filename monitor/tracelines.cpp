@@ -14,7 +14,7 @@ TraceLines::TraceLines(int maxLines, qsizetype maxBytes)
 
 void TraceLines::addFrame(quint32 msecsOfDay, const quint8 *record, int count)
 {
-    const int length = std::clamp(count, 0, TTraceFrame::MaxSize);
+    const int length = std::clamp(count, 0, TTrace::MaxFrameSize);
     add(Frame, msecsOfDay, record, length, TraceFormat::lineLength(record, length));
 }
 

@@ -40,7 +40,7 @@ TracePane::TracePane(QWidget *parent, int maxLines) : QAbstractScrollArea(parent
 void TracePane::addFrame(quint32 msecsOfDay, const quint8 *record, int count)
 {
     store.addFrame(msecsOfDay, record, count);
-    noteAdded(shownFilter.isEmpty() || shownFilter.accepts(record, std::clamp(count, 0, TTraceFrame::MaxSize)));
+    noteAdded(shownFilter.isEmpty() || shownFilter.accepts(record, std::clamp(count, 0, TTrace::MaxFrameSize)));
     tellFull();
 }
 

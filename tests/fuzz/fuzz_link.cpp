@@ -16,6 +16,7 @@
 #include "tmem.h"
 #include "tmon.h"
 #include "traceformat.h"
+#include "traceframes.h"
 #include "treport.h"
 #include "ttrace.h"
 #include "usblink.h"
@@ -70,9 +71,10 @@ void trace(UsbLink &link)
     TTrace queue(4096);
     for (int i = 0; i < 3 && link.command(Operations::TraceFetch, 0); ++i)
         queue.push(0, link.data(), link.replyDataSize());
-    TTraceFrame frame;
-    while (queue.take(frame))
-        TraceFormat::line(0, frame.data, frame.count);
+    TraceFrames frames;
+    queue.takeAll(frames);
+    for (const TraceFrames::Frame &frame : frames)
+        TraceFormat::line(0, frame.record.data(), int(frame.record.size()));
 }
 
 // Monitor frames put together from pieces as the worker does, stored in a block and drawn as samples.

@@ -5,6 +5,7 @@
 #include "recordingbackend.h"
 #include "scripteddevice.h"
 #include "tmem.h"
+#include "traceframes.h"
 #include "transferfault.h"
 #include "tthread.h"
 #include "virtualcontroller.h"
@@ -16,6 +17,11 @@
 #include <atomic>
 
 namespace {
+
+QByteArray bytesOf(const TraceFrames::Frame &frame)
+{
+    return QByteArray(reinterpret_cast<const char *>(frame.record.data()), qsizetype(frame.record.size()));
+}
 
 // A worker on a virtual controller with simulated time; the spies record what
 // the worker emits. settle() waits until the worker has served its queue.
@@ -501,9 +507,10 @@ void TestTThread::traceFetchHeaderAndData()
     connect(&rig.thread, &TThread::traceRdy, &reader, [&](TTrace *trace) {
         QCOMPARE(trace, rig.thread.trace());
         const GatePermit permit(rig.thread.traceGate());
-        TTraceFrame frame;
-        while (trace->take(frame))
-            frames.append(QByteArray(reinterpret_cast<const char *>(frame.data), frame.count));
+        TraceFrames taken;
+        trace->takeAll(taken);
+        for (const TraceFrames::Frame &frame : taken)
+            frames.append(bytesOf(frame));
     });
     rig.thread.setTrace(0x05);
     QTRY_VERIFY(frames.size() >= 6);
@@ -546,17 +553,18 @@ void TestTThread::traceFramesCutToTheRecord()
     QList<QByteArray> frames;
     QObject reader;
     connect(&rig.thread, &TThread::traceRdy, &reader, [&](TTrace *trace) {
+        TraceFrames taken;
         rig.thread.traceGate().acquire();
-        TTraceFrame frame;
-        while (trace->take(frame))
-            frames.append(QByteArray(reinterpret_cast<const char *>(frame.data), frame.count));
+        trace->takeAll(taken);
         rig.thread.traceGate().release();
+        for (const TraceFrames::Frame &frame : taken)
+            frames.append(bytesOf(frame));
     });
     rig.thread.setTrace(0x02);
     QTRY_VERIFY(frames.size() >= 3);
     rig.thread.setTrace(0);
     rig.settle();
-    QCOMPARE(frames[0], longFrame.left(TTraceFrame::MaxSize));
+    QCOMPARE(frames[0], longFrame.left(TTrace::MaxFrameSize));
     QCOMPARE(frames[1], QByteArray::fromHex("0003"));
     QCOMPARE(frames[2].left(2), QByteArray::fromHex("0001"));
 }
@@ -611,13 +619,14 @@ void TestTThread::traceReplyCutOnItsWayIsNoFrame()
     thread.stopDev();
     thread.wait();
 
+    TraceFrames taken;
+    thread.trace()->takeAll(taken);
     QList<QByteArray> frames;
-    TTraceFrame frame;
-    while (thread.trace()->take(frame))
-        frames.append(QByteArray(reinterpret_cast<const char *>(frame.data), frame.count));
+    for (const TraceFrames::Frame &frame : taken)
+        frames.append(bytesOf(frame));
     QCOMPARE(frames, QList<QByteArray>{QByteArray::fromHex("00020102")});
     // The frame the cut reply stood for is counted as lost, and the link stays open.
-    QCOMPARE(thread.trace()->takeDropped(), quint64(1));
+    QCOMPARE(taken.dropped(), quint64(1));
     QStringList lines;
     for (const auto &args : mes)
         lines << args.at(0).toString();
@@ -643,9 +652,9 @@ void TestTThread::traceAndMonitorBothKeepUp()
         &thread, &TThread::traceRdy, &readers,
         [&](TTrace *trace) {
             const GatePermit permit(thread.traceGate());
-            TTraceFrame frame;
-            while (trace->take(frame))
-                ++traced;
+            TraceFrames taken;
+            trace->takeAll(taken);
+            traced += taken.size();
         },
         Qt::DirectConnection);
     connect(

@@ -66,6 +66,7 @@ private Q_SLOTS:
     void startAndStopSwitchTheChannelsTicked();
     void notConnectedLeavesOnlyClose();
     void connectionLossStops();
+    void connectionLostWhileTheLogIsChosen();
     void linesAsTheControllerSentThem();
     void twoSignalsShowAFrameOnce();
     void unknownChannelsShownWithDisplayOff();
@@ -167,6 +168,37 @@ void TestTrace::connectionLossStops()
     QCOMPARE(rig.child<QPushButton>("bRun")->text(), QString::fromUtf8("C\u0442\u0430\u0440\u0442"));
     QVERIFY(rig.child<QGroupBox>("boxCh")->isEnabled());
     QCOMPARE(rig.child<TracePane>("textLog")->lineAt(0), "Файл трассировки " + dir.filePath("lost.log") + " закрыт.");
+}
+
+void TestTrace::connectionLostWhileTheLogIsChosen()
+{
+    TraceRig rig;
+    const QString path = dir.filePath("chosen.log");
+    rig.prompts.fileNames << path;
+    rig.prompts.whileSaving = [&rig] { rig.window->Conn(false); };
+    rig.child<QCheckBox>("chkRxB")->setChecked(true);
+    rig.child<QCheckBox>("chkFile")->setChecked(true);
+    rig.child<QPushButton>("bRun")->setChecked(true);
+    rig.settle();
+
+    // The trace went on and off again, and the log it opened is closed.
+    QCOMPARE(rig.switches(), (QList<int>{0x01, 0}));
+    auto *run = rig.child<QPushButton>("bRun");
+    QVERIFY(!run->isChecked());
+    QVERIFY(!run->isEnabled());
+    QCOMPARE(run->text(), QString::fromUtf8("C\u0442\u0430\u0440\u0442"));
+    QVERIFY(rig.child<QCheckBox>("chkFile")->isEnabled());
+    QCOMPARE(rig.child<TracePane>("textLog")->lineAt(0), "Файл трассировки " + path + " закрыт.");
+
+    // Back, the trace starts anew.
+    rig.prompts.whileSaving = nullptr;
+    rig.prompts.fileNames << path;
+    rig.window->Conn(true);
+    run->setChecked(true);
+    QCOMPARE(run->text(), QString::fromUtf8("C\u0442\u043e\u043f"));
+    run->setChecked(false);
+    rig.settle();
+    QCOMPARE(rig.switches(), (QList<int>{0x01, 0, 0x01, 0}));
 }
 
 void TestTrace::linesAsTheControllerSentThem()

@@ -17,6 +17,7 @@
 #include "pkt.h"
 #include "tdev.h"
 #include "tmem.h"
+#include "traceframes.h"
 #include "tthread.h"
 #include "virtualcontroller.h"
 
@@ -42,7 +43,7 @@ constexpr Job Jobs[] = {Job::Read, Job::Write,    Job::Identifiers, Job::Dsp,
                         Job::Mcu,  Job::Counters, Job::Monitor,     Job::Trace};
 // Blocks a monitor job and frames a trace job wait for, within this much simulated time.
 constexpr int MonitorBlocks = 24;
-constexpr int TraceFrames = 100;
+constexpr int FramesToTrace = 100;
 constexpr qint64 StreamJobUs = 30000000;
 
 const char *jobName(Job job)
@@ -505,21 +506,21 @@ private:
             worker.get(), &TThread::traceRdy, &scope,
             [&](TTrace *trace) {
                 const GatePermit permit(worker->traceGate());
-                TTraceFrame frame;
-                while (trace->take(frame)) {
-                    malformed += !wellFormed(frame.data, std::min<int>(frame.count, TTraceFrame::MaxSize));
-                    ++taken;
-                }
+                TraceFrames frames;
+                trace->takeAll(frames);
+                for (const TraceFrames::Frame &frame : frames)
+                    malformed += !wellFormed(frame.record.data(), int(frame.record.size()));
+                taken += int(frames.size());
             },
             Qt::DirectConnection);
         QObject::connect(
             worker.get(), &TThread::conn, &scope, [&](bool on) { linkLost = linkLost || !on; }, Qt::DirectConnection);
         worker->setTrace(mask);
-        pollWhile([&] { return taken >= TraceFrames; }, linkLost);
+        pollWhile([&] { return taken >= FramesToTrace; }, linkLost);
         worker->setTrace(0);
         worker->wait();
         Outcome outcome;
-        outcome.success = taken >= TraceFrames;
+        outcome.success = taken >= FramesToTrace;
         if (malformed > 0)
             outcome.wrong = QStringLiteral("%1 of %2 trace frames are not frames the controller sent")
                                 .arg(int(malformed))

@@ -64,6 +64,8 @@ public:
     QStringList chosenFilters;
     QStringList fileNames;
     std::function<int(QDialog *)> onDialog;
+    // Runs while a save dialog is open, as the events the real dialog's loop delivers would.
+    std::function<void()> whileSaving;
 
     // What was asked, in order.
     QList<Asked> warnings;
@@ -77,6 +79,8 @@ protected:
                             QString *chosenFilter) override
     {
         fileDialogs.append({caption, filter});
+        if (whileSaving)
+            whileSaving();
         *chosenFilter =
             chosenFilters.isEmpty() ? filter.section(QStringLiteral(";;"), 0, 0) : chosenFilters.takeFirst();
         return fileNames.isEmpty() ? QString() : fileNames.takeFirst();

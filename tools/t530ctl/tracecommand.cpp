@@ -12,7 +12,6 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QTime>
-#include <algorithm>
 
 namespace {
 const QString ChannelsName = QStringLiteral("channels");
@@ -101,23 +100,20 @@ void TraceCommand::drain(TThread &thread, DeviceSession &session)
 {
     if (failed)
         return;
-    QByteArray text;
-    quint64 dropped = 0;
     {
         const GatePermit reader(thread.traceGate());
-        TTraceFrame frame;
-        while (thread.trace()->take(frame)) {
-            TraceFormat::appendLine(text, int(frame.msecsOfDay), frame.data,
-                                    std::min<int>(frame.count, TTraceFrame::MaxSize));
-            text.append('\n');
-            ++lines;
-        }
-        dropped = thread.trace()->takeDropped();
+        thread.trace()->takeAll(taken);
     }
-    if (dropped > 0) {
+    QByteArray text;
+    for (const TraceFrames::Frame &frame : taken) {
+        TraceFormat::appendLine(text, int(frame.msecsOfDay), frame.record.data(), int(frame.record.size()));
+        text.append('\n');
+        ++lines;
+    }
+    if (taken.dropped() > 0) {
         // As the window tells it: frames that found the queue full.
         TraceFormat::appendStamp(text, QTime::currentTime().msecsSinceStartOfDay());
-        text.append(QStringLiteral("потеряно кадров=").toUtf8() + QByteArray::number(dropped) + '\n');
+        text.append(QStringLiteral("потеряно кадров=").toUtf8() + QByteArray::number(taken.dropped()) + '\n');
         ++lines;
     }
     if (text.isEmpty())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "command.h"
+#include "traceframes.h"
 
 #include <QFile>
 
@@ -30,6 +31,8 @@ private:
     Console &console;
     quint8 mask = 0x0F;
     QFile log;
+    // The frames of the last drain; its buffers are used again.
+    TraceFrames taken;
     qint64 lines = 0;
     bool failed = false;
 };
