@@ -10,6 +10,7 @@
 #include "tthread.h"
 #include "ui_trace.h"
 
+#include <QLayout>
 #include <QTime>
 
 namespace {
@@ -30,6 +31,9 @@ Trace::Trace(QWidget *parent, TThread *thread, bool connected, Prompts &prompts)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     ui->setupUi(this);
+    // Tiled among other windows in a small area, the window keeps the room its controls need; the main
+    // window scrolls rather than crush them.
+    layout()->setSizeConstraint(QLayout::SetMinimumSize);
     runControl = new RunControl(
         this, ui->bRun, ui->bClose, connected, [this] { start(); }, [this] { stop(); });
     ui->boxCh->setEnabled(connected);

@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -88,6 +89,7 @@ private Q_SLOTS:
     void savedLinesGetTheSuffixOfTheChosenFilter();
     void failedSaveReportedWithNothingHalfWritten_data();
     void failedSaveReportedWithNothingHalfWritten();
+    void controlsReadableWhenSqueezed();
 
 private:
     QTemporaryDir dir;
@@ -563,10 +565,18 @@ void TestTrace::savedLinesGetTheSuffixOfTheChosenFilter_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("chosenFilter");
     QTest::addColumn<QString>("written");
-    QTest::newRow("log filter") << "bus" << "файл трассировки (*.log)" << "bus.log";
-    QTest::newRow("text filter") << "bus" << "текстовый файл (*.txt)" << "bus.txt";
-    QTest::newRow("every file") << "bus" << "Все файлы (*.*)" << "bus.log";
-    QTest::newRow("own suffix") << "bus.dump" << "файл трассировки (*.log)" << "bus.dump";
+    QTest::newRow("log filter") << "bus"
+                                << "файл трассировки (*.log)"
+                                << "bus.log";
+    QTest::newRow("text filter") << "bus"
+                                 << "текстовый файл (*.txt)"
+                                 << "bus.txt";
+    QTest::newRow("every file") << "bus"
+                                << "Все файлы (*.*)"
+                                << "bus.log";
+    QTest::newRow("own suffix") << "bus.dump"
+                                << "файл трассировки (*.log)"
+                                << "bus.dump";
 }
 
 void TestTrace::savedLinesGetTheSuffixOfTheChosenFilter()
@@ -642,6 +652,39 @@ void TestTrace::failedSaveReportedWithNothingHalfWritten()
     // An earlier file keeps its content, and no piece of the new one is left beside it.
     QCOMPARE(readAll(path), cutShort ? QByteArray("earlier content\n") : QByteArray());
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files), cutShort ? QStringList{name} : QStringList{});
+}
+
+// Tiled among other windows in a small area, the trace is never made smaller than its controls need.
+void TestTrace::controlsReadableWhenSqueezed()
+{
+    // The rig goes first and takes the window with it.
+    QMdiArea area;
+    TraceRig rig;
+    area.resize(640, 480);
+    area.addSubWindow(rig.window.get());
+    for (int i = 0; i < 3; ++i)
+        area.addSubWindow(new QWidget);
+    area.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&area));
+    area.tileSubWindows();
+    QCoreApplication::processEvents();
+    QWidget *window = rig.window.get();
+    QVERIFY(window->width() >= window->minimumSizeHint().width());
+    QVERIFY(window->height() >= window->minimumSizeHint().height());
+    QList<QWidget *> controls;
+    for (QAbstractButton *button : window->findChildren<QAbstractButton *>()) {
+        QVERIFY2(button->width() >= button->fontMetrics().horizontalAdvance(button->text()),
+                 qPrintable(button->objectName()));
+        controls.append(button);
+    }
+    for (QWidget *control : controls) {
+        const QRect place(control->mapTo(window, QPoint()), control->size());
+        for (QWidget *other : controls) {
+            const QRect otherPlace(other->mapTo(window, QPoint()), other->size());
+            QVERIFY2(other == control || !place.intersects(otherPlace),
+                     qPrintable(control->objectName() + " over " + other->objectName()));
+        }
+    }
 }
 
 QTEST_MAIN(TestTrace)
