@@ -97,6 +97,9 @@ int main(int argc, char *argv[])
         return 1;
     }
     QPointer<TerminalWindow> window = new TerminalWindow(usb.get(), &clock);
+    // Quitting while the worker is busy hides the window and closes it once the worker has ended; to the
+    // toolkit a hidden window closing is not the last window closing, so the window's end ends the program.
+    QObject::connect(window, &QObject::destroyed, qApp, &QCoreApplication::quit);
     // Where the user left it last time.
     new WindowState(window);
     window->show();
