@@ -37,28 +37,17 @@ struct TreePlace
     {
         return {.text = text, .icon = icon, .folder = folder, .subfolder = subfolder};
     }
-    constexpr TreePlace needing(AccessLevel::Right needed) const
+    constexpr TreePlace needing(AccessLevel::Right needed) const { return with(&TreePlace::right, {needed}); }
+    constexpr TreePlace only(Models model) const { return with(&TreePlace::models, model); }
+    constexpr TreePlace ltHas(int count) const { return with(&TreePlace::ltCount, count); }
+    constexpr TreePlace numberedFrom(int first) const { return with(&TreePlace::firstNumber, first); }
+
+private:
+    // This place with one of its fields changed.
+    template <class Field> constexpr TreePlace with(Field TreePlace::*field, Field value) const
     {
         TreePlace place = *this;
-        place.right = needed;
-        return place;
-    }
-    constexpr TreePlace only(Models model) const
-    {
-        TreePlace place = *this;
-        place.models = model;
-        return place;
-    }
-    constexpr TreePlace ltHas(int count) const
-    {
-        TreePlace place = *this;
-        place.ltCount = count;
-        return place;
-    }
-    constexpr TreePlace numberedFrom(int first) const
-    {
-        TreePlace place = *this;
-        place.firstNumber = first;
+        place.*field = value;
         return place;
     }
 };
