@@ -26,6 +26,7 @@
 #include <QElapsedTimer>
 #include <QGroupBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QRadioButton>
 #include <QRandomGenerator>
 #include <QSpinBox>
@@ -554,6 +555,10 @@ void TestWorkflowSoak::quit()
     if (modified &&
         (asked.questions.isEmpty() || asked.questions.constLast().text != QStringLiteral("Сохранить изменения?")))
         fail(QStringLiteral("the program quit over changes without asking"));
+    // The program ends when its main window is gone, also one that went out of sight to wait for the worker.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (rig->window)
+        fail(QStringLiteral("a quit left the main window standing"));
     rig->stopWindow();
     rig->startWindow();
     kept.clear();
@@ -630,8 +635,15 @@ void TestWorkflowSoak::stream()
     running.start();
     while (running.elapsed() < 20 + pick(60))
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    const int ending = pick(3);
+    QPointer<QWidget> shown = monitor;
+    // Quitting while the worker streams: the main window waits out of sight for the worker, then goes.
+    if (ending == 2)
+        quit();
+    if (!shown)
+        return;
     timed([&] {
-        if (pick(2) == 0) {
+        if (ending == 0) {
             qobject_cast<QMdiSubWindow *>(monitor->parentWidget())->close();
         } else {
             if (run->isChecked())
