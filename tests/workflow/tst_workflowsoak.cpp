@@ -535,12 +535,11 @@ void TestWorkflowSoak::quit()
     const bool modified = window()->isWindowModified();
     bool closed = false;
     timed([&] { closed = window()->close(); });
-    // A window that went out of sight closes by itself once the worker has finished its exchange.
+    // A window that went out of sight closes by itself once the worker has finished its exchange, and goes
+    // with the worker while it is waited for.
     if (!closed && !window()->isVisible()) {
-        const TThread *worker = window()->findChild<TThread *>();
-        if (!QTest::qWaitFor([&] { return !worker->isRunning(); }, 10000))
-            fail(QStringLiteral("the worker did not stop after a quit"));
-        QCoreApplication::processEvents();
+        if (!QTest::qWaitFor([&] { return !rig->window; }, 10000))
+            fail(QStringLiteral("the main window did not go after the worker stopped"));
         closed = true;
     }
     ++figures.quits;
